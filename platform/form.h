@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace tolvarn::platform {
+
+class Control;
+
+// A top-level window with a caption, a menu bar and a client area that holds the controls.
+class Form {
+ public:
+  // The client area (under the menu bar) starts at the given size in twips.
+  Form(std::string_view caption, float clientWidthTwips, float clientHeightTwips);
+  virtual ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  // Outer size in twips: the client area plus a fixed allowance of 125 by 700 twips for
+  // the frame and bars, whatever window manager draws them.
+  float width() const;
+  float height() const;
+  bool isMinimised() const;
+  std::string caption() const;
+
+  // Load: raised once, by the first show(), before the window appears.
+  void onLoad(std::function<void()> handler);
+  // Size: raised when the window is first shown, after every change of its size and
+  // after every change of its minimised or maximised state.
+  void onResize(std::function<void()> handler);
+
+  // Raises the load notification (first call only), then shows the window. A failure in
+  // the load handler is reported and ends the program: the window never appears.
+  void show();
+
+  // The order in which the Tab key moves the focus; controls left out take no focus.
+  void setTabOrder(std::initializer_list<const Control*> order);
+
+  QWidget* widget() const;      // the top-level window
+  QWidget* clientArea() const;  // the parent of every control
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tolvarn::platform
