@@ -1,0 +1,34 @@
+// Pointer readout: names the area under the pointer and its teleport coordinates, in the
+// status line on every move and in a message box on a left press.
+
+#include "catalogue/area_lookup.h"
+#include "platform/message_box.h"
+#include "viewer/main_window.h"
+
+namespace tolvarn::viewer {
+
+void frmMain::Picture1_MouseMove(std::int16_t /*button*/, std::int16_t /*shift*/, float x,
+                                 float y) {
+  // Viewport pixel (x, y) shows map pixel (position + x, position + y); one float sum each,
+  // neither rounded nor clamped.
+  const float mapX = static_cast<float>(hs.value()) + x;
+  const float mapY = static_cast<float>(vs.value()) + y;
+  const auto name = FindAreaName(locationTable, curLevel, mapX, mapY);
+  const auto tileX = MapToTile(mapX, tileScale);
+  const auto tileY = MapToTile(mapY, tileScale);
+  lbl.setCaption(BuildStatusText(name, tileX, tileY, curLevel));
+}
+
+void frmMain::Picture1_MouseDown(std::int16_t button, std::int16_t /*shift*/, float x, float y) {
+  const float mapX = static_cast<float>(hs.value()) + x;
+  const float mapY = static_cast<float>(vs.value()) + y;
+  const auto name = FindAreaName(locationTable, curLevel, mapX, mapY);
+  if (button != platform::kLeftButton) {
+    return;
+  }
+  const auto tileX = MapToTile(mapX, tileScale);
+  const auto tileY = MapToTile(mapY, tileScale);
+  platform::ShowInformation(*this, BuildMessageText(name, tileX, tileY, curLevel), kMessageTitle);
+}
+
+}  // namespace tolvarn::viewer
