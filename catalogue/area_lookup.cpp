@@ -1,0 +1,144 @@
+#include "catalogue/area_lookup.h"
+
+#include <cmath>
+#include <limits>
+
+#include "catalogue/fatal_error.h"
+
+namespace tolvarn {
+
+namespace {
+
+// Entries tested together before the scan looks for the first hit among them; a whole
+// block compiles to a few vector compares.
+constexpr int kBlock = 32;
+
+}  // namespace
+
+int FindAreaIndex(const LocationTable& table, std::int16_t level, float mapX, float mapY) {
+  const LevelBounds b = table.bounds(level);
+  // Every bound lies in -32768 to 32767, so a point outside that span (or not a number)
+  // is in no rectangle. Inside it, for a whole bound a: a <= m exactly when a <= floor(m),
+  // and m <= a exactly when ceil(m) <= a; so the float-against-integer tests become exact
+  // 16-bit integer tests, with nothing rounded.
+  constexpr float kLow = std::numeric_limits<std::int16_t>::min();
+  constexpr float kHigh = std::numeric_limits<std::int16_t>::max();
+  if (!(mapX >= kLow && mapX <= kHigh && mapY >= kLow && mapY <= kHigh)) {
+    return -1;
+  }
+  const auto floorX = static_cast<std::int16_t>(std::floor(mapX));
+  const auto ceilX = static_cast<std::int16_t>(std::ceil(mapX));
+  const auto floorY = static_cast<std::int16_t>(std::floor(mapY));
+  const auto ceilY = static_cast<std::int16_t>(std::ceil(mapY));
+  const auto contains = [&](int i) {
+    return (b.x1[i] <= floorX) & (ceilX <= b.x2[i]) & (b.y1[i] <= floorY) & (ceilY <= b.y2[i]);
+  };
+
+  const int n = b.count;
+  int i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    bool any = false;
+    for (int k = 0; k < kBlock; ++k) {
+      any |= contains(i + k);
+    }
+    if (any) {
+      break;
+    }
+  }
+  for (; i < n; ++i) {
+    if (contains(i)) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+std::string FindAreaName(const LocationTable& table, std::int16_t level, float mapX, float mapY) {
+  const int entry = FindAreaIndex(table, level, mapX, mapY);
+  if (entry < 0) {
+    return std::string(kUnnamedLocation);
+  }
+  return table.locName(level, entry);
+}
+
+std::int32_t MapToTile(float mapCoordinate, std::int16_t tileScale) {
+  if (tileScale == 0) {
+    throw FatalError(ErrorKind::Overflow, "tile coordinate: the tile scale is 0");
+  }
+  // A float and a 16-bit divisor are exact in double, so the quotient is rounded once,
+  // and for a power-of-two scale not at all.
+  const double quotient = std::trunc(static_cast<double>(mapCoordinate) / tileScale);
+  // Converting a value outside the target's range is undefined, so test first; NaN fails
+  // both comparisons.
+  constexpr double kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr double kMax = std::numeric_limits<std::int32_t>::max();
+  if (!(quotient >= kMin && quotient <= kMax)) {
+    throw FatalError(ErrorKind::Overflow, "tile coordinate: map coordinate " +
+                                              std::to_string(mapCoordinate) + " divided by " +
+                                              std::to_string(tileScale) +
+                                              " is outside the 32-bit integers");
+  }
+  return static_cast<std::int32_t>(quotient);
+}
+
+std::string HexText(std::int32_t value) {
+  // The magnitude in 64 bits, so that the most negative value has one too.
+  const std::int64_t wide = value;
+  std::uint64_t magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
+  char digits[16];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  do {
+    *--p = "0123456789ABCDEF"[magnitude & 0xF];
+    magnitude >>= 4;
+  } while (magnitude != 0);
+  if (value < 0) {
+    *--p = '-';
+  }
+  return std::string(p, end);
+}
+
+namespace {
+
+// The pieces both texts end with: "X, Y, L ".
+void AppendCoordinates(std::string& text, std::int32_t tileX, std::int32_t tileY,
+                       std::int16_t level) {
+  text += HexText(tileX);
+  text += ", ";
+  text += HexText(tileY);
+  text += ",";
+  // The level in decimal after its sign position, which is a blank unless negative.
+  if (level >= 0) {
+    text += ' ';
+  }
+  text += std::to_string(level);
+  text += ' ';
+}
+
+}  // namespace
+
+std::string BuildStatusText(std::string_view areaName, std::int32_t tileX, std::int32_t tileY,
+                            std::int16_t level) {
+  std::string text;
+  text.reserve(areaName.size() + 48);
+  text += "[";
+  text += areaName;
+  text += "] Teleport coordinates: ";
+  AppendCoordinates(text, tileX, tileY, level);
+  return text;
+}
+
+std::string BuildMessageText(std::string_view areaName, std::int32_t tileX, std::int32_t tileY,
+                             std::int16_t level) {
+  std::string text;
+  text.reserve(areaName.size() + 64);
+  text += "[";
+  text += areaName;
+  text += "]";
+  text += "\r\n\r\n";
+  text += "Alt+214 Teleport coordinates: ";
+  AppendCoordinates(text, tileX, tileY, level);
+  return text;
+}
+
+}  // namespace tolvarn

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvarn {
+
+inline constexpr int kLevelCount = 6;
+inline constexpr int kLevelCapacity = 1000;
+
+// An area of a level's map picture in picture pixels: left, top, right, bottom, all
+// inclusive. Stored as read; x1 > x2 or y1 > y2 is kept and simply never matches.
+struct LocationRect {
+  std::int16_t x1, y1, x2, y2;
+};
+
+// The bounds of one level's entries as four parallel arrays, in file order, so that a scan
+// over them compiles to vector compares. Valid while the table lives and is not loaded again.
+struct LevelBounds {
+  const std::int16_t* x1;
+  const std::int16_t* y1;
+  const std::int16_t* x2;
+  const std::int16_t* y2;
+  std::int16_t count;
+};
+
+// The named areas of the six levels, up to 1000 a level, in file order. Filled once by
+// the loader, read-only afterwards. Every accessor checks its indexes against the fixed
+// capacity and throws FatalError (index out of range) outside it; entries at or above a
+// level's count read as in the initial state (zero rectangle, empty name, line 0).
+class LocationTable {
+ public:
+  LocationTable();
+
+  std::int16_t locCount(int level) const;
+  LocationRect locRect(int level, int entry) const;
+  const std::string& locName(int level, int entry) const;
+  // The 1-based line of the location file on which the entry's level field stands.
+  std::int32_t locLine(int level, int entry) const;
+
+  LevelBounds bounds(int level) const;
+
+ private:
+  friend class LocationLoader;
+
+  struct Level {
+    std::array<std::int16_t, kLevelCapacity> x1{};
+    std::array<std::int16_t, kLevelCapacity> y1{};
+    std::array<std::int16_t, kLevelCapacity> x2{};
+    std::array<std::int16_t, kLevelCapacity> y2{};
+    std::array<std::int32_t, kLevelCapacity> line{};
+    std::vector<std::string> name;
+    std::int16_t count = 0;
+  };
+
+  const Level& level(int index) const;
+
+  // Held on the heap: the whole table is about 60 KB plus the names.
+  std::vector<Level> levels_;
+};
+
+// Fills the table from "location.txt" in the current working directory.
+void LoadLocations(LocationTable& table);
+// The same loader over a file by path; reports name the path as given.
+void LoadLocationsFromFile(LocationTable& table, const std::filesystem::path& path);
+// The same loader over bytes in memory; reports name the file as fileName.
+void LoadLocationsFromBytes(LocationTable& table, std::string_view bytes,
+                            std::string_view fileName);
+
+}  // namespace tolvarn

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tolvarn {
+
+// Windows-1252 bytes as UTF-8. The five bytes that code page leaves undefined (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D) become the control characters of the same number, so that every byte
+// decodes and nothing is lost.
+std::string DecodeWindows1252(std::string_view bytes);
+
+}  // namespace tolvarn
