@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvarn::demo {
+
+// What a named area shows on its map, so that the name matches the picture.
+enum class AreaKind {
+  Town,
+  Castle,
+  Hall,
+  Lake,
+  Forest,
+  Mountains,
+  Shrine,
+  Ruins,
+  Cave,
+  Camp,
+  Tower
+};
+
+struct DemoArea {
+  int level;
+  int x1, y1, x2, y2;  // inclusive map-picture pixels, as in location.txt
+  std::string_view name;
+  AreaKind kind;
+};
+
+inline constexpr int kLevelCount = 6;
+
+// Side length of a level's demo picture: 4096 for level 0, 1024 for the others.
+int LevelExtent(int level);
+
+// The named areas in the order location.txt lists them. Where two areas of a level
+// overlap, the smaller one comes first, so that it names the points they share.
+const std::vector<DemoArea>& DemoAreas();
+
+// The colour every area's outline is drawn in on the level, as 0xRRGGBB.
+std::uint32_t OutlineColour(int level);
+
+// The level's picture, LevelExtent(level) squared pixels 0xRRGGBB, row by row from the
+// top. The same pixels on every run and every machine: integer arithmetic only.
+std::vector<std::uint32_t> RenderLevel(int level);
+
+// The contents of location.txt for DemoAreas(): CR LF line ends, ended by "-1".
+std::string LocationText();
+
+// Writes lev0.bmp to lev5.bmp and location.txt into dir, creating dir if needed.
+// Throws std::runtime_error when a file cannot be written.
+void WriteDemoSet(const std::filesystem::path& dir);
+
+}  // namespace tolvarn::demo
