@@ -37,11 +37,12 @@ int FindAreaIndex(const LocationTable& table, std::int16_t level, float mapX, fl
   const int n = b.count;
   int i = 0;
   for (; i + kBlock <= n; i += kBlock) {
-    bool any = false;
+    // A 16-bit accumulator keeps the compares in 16-bit vector lanes.
+    std::int16_t any = 0;
     for (int k = 0; k < kBlock; ++k) {
-      any |= contains(i + k);
+      any |= static_cast<std::int16_t>(contains(i + k));
     }
-    if (any) {
+    if (any != 0) {
       break;
     }
   }
