@@ -1,0 +1,208 @@
+#include "platform/form.h"
+
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QShowEvent>
+#include <QSize>
+#include <QString>
+#include <algorithm>
+#include <vector>
+
+#include "platform/control.h"
+#include "platform/fatal_boundary.h"
+#include "platform/geometry.h"
+
+namespace tolvarn::platform {
+
+namespace detail {
+
+class FormWindow;
+
+// The area under the menu bar that holds the controls.
+class ClientArea : public QWidget {
+ public:
+  explicit ClientArea(FormWindow* window);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  FormWindow* window_;
+};
+
+// The top-level window of a Form. It raises the load notification once before the first
+// show and the size notification at the first show and after every change of the client
+// area's size or of the minimised, maximised or full-screen state.
+class FormWindow : public QMainWindow {
+ public:
+  FormWindow(const QString& caption, QSize clientSize);
+
+  ClientArea* clientArea() const { return client_; }
+  void ShowForm();
+  void SizeMaybeChanged();
+
+  std::function<void()> loadHandler;
+  std::function<void()> resizeHandler;
+  QPointer<QWidget> firstFocus;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  Qt::WindowStates SizeStates() const;
+
+  ClientArea* client_;
+  QSize initialClientSize_;
+  bool loaded_ = false;
+  bool shown_ = false;
+  QSize notifiedSize_;
+  Qt::WindowStates notifiedStates_;
+};
+
+namespace {
+
+// What the layout was designed to find around the client area: frame, title bar and menu
+// bar, in twips. Fixed, so that the layout fills the client area whatever draws the frame.
+constexpr float kWidthAllowance = 125.0f;
+constexpr float kHeightAllowance = 700.0f;
+
+}  // namespace
+
+ClientArea::ClientArea(FormWindow* window) : QWidget(window), window_(window) {}
+
+void ClientArea::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  window_->SizeMaybeChanged();
+}
+
+FormWindow::FormWindow(const QString& caption, QSize clientSize)
+    : client_(new ClientArea(this)), initialClientSize_(clientSize) {
+  setWindowTitle(caption);
+  setCentralWidget(client_);
+  client_->resize(clientSize);
+  resize(clientSize.width(), clientSize.height() + menuBar()->sizeHint().height());
+}
+
+void FormWindow::ShowForm() {
+  if (!loaded_) {
+    loaded_ = true;
+    Notify("load", loadHandler);
+  }
+  if (!shown_) {
+    // The menus are in place by now, so the menu bar's height is known: the client area
+    // starts at the size the form was built with.
+    const int width = initialClientSize_.width();
+    QMenuBar* bar = menuBar();
+    int barHeight = bar->isNativeMenuBar() ? 0 : bar->heightForWidth(width);
+    if (barHeight < 0) {
+      barHeight = bar->sizeHint().height();
+    }
+    resize(width, initialClientSize_.height() + barHeight);
+  }
+  show();
+}
+
+Qt::WindowStates FormWindow::SizeStates() const {
+  return windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+}
+
+void FormWindow::SizeMaybeChanged() {
+  if (!shown_) {
+    return;
+  }
+  const QSize size = client_->size();
+  const Qt::WindowStates states = SizeStates();
+  if (size == notifiedSize_ && states == notifiedStates_) {
+    return;
+  }
+  notifiedSize_ = size;
+  notifiedStates_ = states;
+  Notify("size", resizeHandler);
+}
+
+void FormWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown_) {
+    return;
+  }
+  shown_ = true;
+  if (firstFocus != nullptr && focusWidget() == nullptr) {
+    firstFocus->setFocus(Qt::OtherFocusReason);
+  }
+  notifiedSize_ = client_->size();
+  notifiedStates_ = SizeStates();
+  Notify("size", resizeHandler);
+}
+
+void FormWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) {
+    SizeMaybeChanged();
+  }
+}
+
+}  // namespace detail
+
+struct Form::Impl {
+  detail::FormWindow* window;
+};
+
+Form::Form(std::string_view caption, float clientWidthTwips, float clientHeightTwips)
+    : impl_(std::make_unique<Impl>(Impl{new detail::FormWindow(
+          QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
+          QSize(detail::TwipsToLength(clientWidthTwips),
+                detail::TwipsToLength(clientHeightTwips)))})) {}
+
+Form::~Form() { delete impl_->window; }
+
+float Form::width() const {
+  return detail::PixelsToTwips(impl_->window->clientArea()->width()) + detail::kWidthAllowance;
+}
+
+float Form::height() const {
+  return detail::PixelsToTwips(impl_->window->clientArea()->height()) + detail::kHeightAllowance;
+}
+
+bool Form::isMinimised() const { return impl_->window->isMinimized(); }
+
+std::string Form::caption() const { return impl_->window->windowTitle().toStdString(); }
+
+void Form::onLoad(std::function<void()> handler) {
+  impl_->window->loadHandler = std::move(handler);
+}
+
+void Form::onResize(std::function<void()> handler) {
+  impl_->window->resizeHandler = std::move(handler);
+}
+
+void Form::show() { impl_->window->ShowForm(); }
+
+void Form::setTabOrder(std::initializer_list<const Control*> order) {
+  std::vector<QWidget*> chain;
+  for (const Control* control : order) {
+    chain.push_back(control->widget());
+  }
+  for (QObject* child : impl_->window->clientArea()->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (widget == nullptr) {
+      continue;
+    }
+    if (std::find(chain.begin(), chain.end(), widget) == chain.end()) {
+      widget->setFocusPolicy(Qt::NoFocus);
+    } else if ((widget->focusPolicy() & Qt::TabFocus) == 0) {
+      widget->setFocusPolicy(Qt::StrongFocus);
+    }
+  }
+  for (std::size_t i = 1; i < chain.size(); ++i) {
+    QWidget::setTabOrder(chain[i - 1], chain[i]);
+  }
+  impl_->window->firstFocus = chain.empty() ? nullptr : chain.front();
+}
+
+QWidget* Form::widget() const { return impl_->window; }
+
+QWidget* Form::clientArea() const { return impl_->window->clientArea(); }
+
+}  // namespace tolvarn::platform

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace tolvarn::platform::detail {
+
+inline constexpr float kTwipsPerPixel = 15.0f;
+
+// A position in twips as whole pixels, rounded to the nearest (halves away from zero).
+// Values beyond what a widget can hold are clamped to its limits, and NaN becomes 0.
+int TwipsToPixels(float twips);
+// A length in twips as whole pixels: as TwipsToPixels, but never below 0.
+int TwipsToLength(float twips);
+inline float PixelsToTwips(int pixels) { return static_cast<float>(pixels) * kTwipsPerPixel; }
+
+}  // namespace tolvarn::platform::detail

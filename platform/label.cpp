@@ -1,0 +1,36 @@
+#include "platform/label.h"
+
+#include <QLabel>
+
+#include "platform/form.h"
+
+namespace tolvarn::platform {
+
+namespace {
+
+QLabel* NewLabel(Form& form) {
+  auto* label = new QLabel(form.clientArea());
+  // A text field's colours; plain text, so that a place name is never read as markup.
+  label->setAutoFillBackground(true);
+  label->setBackgroundRole(QPalette::Base);
+  label->setForegroundRole(QPalette::Text);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  label->setFocusPolicy(Qt::NoFocus);
+  return label;
+}
+
+}  // namespace
+
+Label::Label(Form& form) : Control(NewLabel(form)) {}
+
+Label::~Label() = default;
+
+void Label::setCaption(std::string_view caption) {
+  static_cast<QLabel*>(widget())->setText(
+      QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+}
+
+std::string Label::caption() const { return static_cast<QLabel*>(widget())->text().toStdString(); }
+
+}  // namespace tolvarn::platform

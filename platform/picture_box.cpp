@@ -1,0 +1,264 @@
+#include "platform/picture_box.h"
+
+#include <QFrame>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "catalogue/fatal_error.h"
+#include "platform/fatal_boundary.h"
+#include "platform/form.h"
+
+namespace tolvarn::platform {
+
+namespace detail {
+
+namespace {
+
+constexpr int kViewportBorder = 2;
+
+std::int16_t ButtonCode(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton:
+      return kLeftButton;
+    case Qt::RightButton:
+      return kRightButton;
+    case Qt::MiddleButton:
+      return kMiddleButton;
+    default:
+      return 0;
+  }
+}
+
+std::int16_t ButtonsHeld(Qt::MouseButtons buttons) {
+  std::int16_t held = 0;
+  for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+    if (buttons.testFlag(button)) {
+      held = static_cast<std::int16_t>(held | ButtonCode(button));
+    }
+  }
+  return held;
+}
+
+std::int16_t KeyState(Qt::KeyboardModifiers modifiers) {
+  std::int16_t state = 0;
+  if (modifiers.testFlag(Qt::ShiftModifier)) {
+    state = static_cast<std::int16_t>(state | kShiftKey);
+  }
+  if (modifiers.testFlag(Qt::ControlModifier)) {
+    state = static_cast<std::int16_t>(state | kCtrlKey);
+  }
+  if (modifiers.testFlag(Qt::AltModifier)) {
+    state = static_cast<std::int16_t>(state | kAltKey);
+  }
+  return state;
+}
+
+}  // namespace
+
+// The widget of a picture box. A viewport shows its canvas inside a sunken border; the
+// canvas holds device pixels, so a map pixel stays one logical pixel on high-DPI screens.
+class PictureBoxWidget : public QFrame {
+ public:
+  PictureBoxWidget(PictureBox::Kind kind, QWidget* parent) : QFrame(parent) {
+    if (kind == PictureBox::Kind::Viewport) {
+      setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      setLineWidth(kViewportBorder);
+      setFocusPolicy(Qt::StrongFocus);
+      setMouseTracking(true);
+      // The canvas covers the inner area; the frame draws the rest.
+      setAttribute(Qt::WA_OpaquePaintEvent);
+    } else {
+      setFrameStyle(QFrame::NoFrame);
+      setFocusPolicy(Qt::NoFocus);
+      hide();
+    }
+  }
+
+  Picture picture;
+  MouseHandler mouseMove;
+  MouseHandler mouseDown;
+
+  int InnerWidth() const { return std::max(0, width() - 2 * frameWidth()); }
+  int InnerHeight() const { return std::max(0, height() - 2 * frameWidth()); }
+
+  void Paint(const QImage& image, float x, float y) {
+    EnsureCanvas();
+    const int innerWidth = InnerWidth();
+    const int innerHeight = InnerHeight();
+    // Far beyond the inner area, and NaN anywhere, nothing of the picture can show.
+    constexpr float kFar = 1e9f;
+    if (innerWidth == 0 || innerHeight == 0 || !(std::abs(x) < kFar) || !(std::abs(y) < kFar)) {
+      return;
+    }
+    if (!CopyWhole(image, x, y, innerWidth, innerHeight)) {
+      QPainter painter(&canvas_);
+      painter.setClipRect(QRectF(0, 0, innerWidth, innerHeight));
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.drawImage(QPointF(x, y), image);
+    }
+    update(contentsRect());
+  }
+
+  std::uint32_t CanvasPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= InnerWidth() || y >= InnerHeight()) {
+      throw FatalError(ErrorKind::IndexOutOfRange,
+                       "canvas pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                           ") is outside the inner area of " + std::to_string(InnerWidth()) +
+                           " by " + std::to_string(InnerHeight()) + " pixels");
+    }
+    const double ratio = canvas_.isNull() ? 1.0 : canvas_.devicePixelRatio();
+    const int deviceX = static_cast<int>(std::floor(x * ratio));
+    const int deviceY = static_cast<int>(std::floor(y * ratio));
+    if (deviceX >= canvas_.width() || deviceY >= canvas_.height()) {
+      return Background().rgb() & 0xFFFFFFu;
+    }
+    return canvas_.pixel(deviceX, deviceY) & 0xFFFFFFu;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect inner = contentsRect();
+    painter.setClipRect(inner & event->rect());
+    const QSizeF covered = canvas_.isNull() ? QSizeF() : canvas_.deviceIndependentSize();
+    if (covered.width() < inner.width() || covered.height() < inner.height()) {
+      painter.fillRect(inner, Background());
+    }
+    if (!canvas_.isNull()) {
+      painter.drawImage(inner.topLeft(), canvas_);
+    }
+  }
+
+  void mouseMoveEvent(QMouseEvent* event) override {
+    const QPointF at = Inner(event->position());
+    // Over the border the pointer is not over the drawing area, unless a press in it
+    // holds the pointer.
+    if (event->buttons() == Qt::NoButton && !IsInside(at)) {
+      return;
+    }
+    Notify("mouse move", mouseMove, ButtonsHeld(event->buttons()), KeyState(event->modifiers()),
+           static_cast<float>(at.x()), static_cast<float>(at.y()));
+  }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    const QPointF at = Inner(event->position());
+    const std::int16_t code = ButtonCode(event->button());
+    if (code == 0 || !IsInside(at)) {
+      return;
+    }
+    Notify("mouse press", mouseDown, code, KeyState(event->modifiers()), static_cast<float>(at.x()),
+           static_cast<float>(at.y()));
+  }
+
+ private:
+  QPointF Inner(QPointF widgetPosition) const {
+    return widgetPosition - QPointF(frameWidth(), frameWidth());
+  }
+
+  bool IsInside(QPointF at) const {
+    return at.x() >= 0 && at.y() >= 0 && at.x() < InnerWidth() && at.y() < InnerHeight();
+  }
+
+  QColor Background() const { return palette().color(QPalette::Window); }
+
+  // The canvas covers at least the inner area at the screen's pixel ratio; what it gains
+  // takes the background colour, and what it showed stays.
+  void EnsureCanvas() {
+    const double ratio = devicePixelRatioF();
+    const int needWidth = static_cast<int>(std::ceil(InnerWidth() * ratio));
+    const int needHeight = static_cast<int>(std::ceil(InnerHeight() * ratio));
+    if (!canvas_.isNull() && canvas_.devicePixelRatio() == ratio && canvas_.width() >= needWidth &&
+        canvas_.height() >= needHeight) {
+      return;
+    }
+    int width = needWidth;
+    int height = needHeight;
+    if (!canvas_.isNull()) {
+      const QSizeF old = canvas_.deviceIndependentSize() * ratio;
+      width = std::max(width, static_cast<int>(std::ceil(old.width())));
+      height = std::max(height, static_cast<int>(std::ceil(old.height())));
+    }
+    QImage grown(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    if (grown.isNull()) {
+      throw FatalError(ErrorKind::OutOfMemory, "no room for a canvas of " + std::to_string(width) +
+                                                   " by " + std::to_string(height) + " pixels");
+    }
+    grown.setDevicePixelRatio(ratio);
+    grown.fill(Background());
+    if (!canvas_.isNull()) {
+      QPainter painter(&grown);
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.drawImage(QPointF(0, 0), canvas_);
+    }
+    canvas_ = std::move(grown);
+  }
+
+  // A whole-pixel offset at one device pixel per pixel is a plain copy of the rows that
+  // fall inside the inner area.
+  bool CopyWhole(const QImage& image, float x, float y, int innerWidth, int innerHeight) {
+    if (canvas_.devicePixelRatio() != 1.0 || image.devicePixelRatio() != 1.0 ||
+        image.format() != QImage::Format_RGB32 || x != std::floor(x) || y != std::floor(y)) {
+      return false;
+    }
+    const long long left = static_cast<long long>(x);
+    const long long top = static_cast<long long>(y);
+    const long long fromX = std::max(0LL, left);
+    const long long fromY = std::max(0LL, top);
+    const long long toX = std::min<long long>(innerWidth, left + image.width());
+    const long long toY = std::min<long long>(innerHeight, top + image.height());
+    if (fromX >= toX || fromY >= toY) {
+      return true;
+    }
+    const auto bytes = static_cast<std::size_t>(toX - fromX) * sizeof(QRgb);
+    for (long long row = fromY; row < toY; ++row) {
+      const auto* source =
+          reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(row - top))) +
+          (fromX - left);
+      auto* target = reinterpret_cast<QRgb*>(canvas_.scanLine(static_cast<int>(row))) + fromX;
+      std::memcpy(target, source, bytes);
+    }
+    return true;
+  }
+
+  QImage canvas_;
+};
+
+}  // namespace detail
+
+struct PictureBox::Impl {
+  detail::PictureBoxWidget* box;
+};
+
+PictureBox::PictureBox(Form& form, Kind kind)
+    : Control(new detail::PictureBoxWidget(kind, form.clientArea())),
+      impl_(std::make_unique<Impl>(Impl{static_cast<detail::PictureBoxWidget*>(widget())})) {}
+
+PictureBox::~PictureBox() = default;
+
+int PictureBox::innerWidth() const { return impl_->box->InnerWidth(); }
+int PictureBox::innerHeight() const { return impl_->box->InnerHeight(); }
+
+void PictureBox::setPicture(Picture picture) { impl_->box->picture = std::move(picture); }
+
+const Picture& PictureBox::picture() const { return impl_->box->picture; }
+
+void PictureBox::paintPicture(const Picture& picture, float x, float y) {
+  if (const QImage* image = picture.image()) {
+    impl_->box->Paint(*image, x, y);
+  }
+}
+
+std::uint32_t PictureBox::canvasPixel(int x, int y) const { return impl_->box->CanvasPixel(x, y); }
+
+void PictureBox::onMouseMove(MouseHandler handler) { impl_->box->mouseMove = std::move(handler); }
+
+void PictureBox::onMouseDown(MouseHandler handler) { impl_->box->mouseDown = std::move(handler); }
+
+}  // namespace tolvarn::platform

@@ -1,0 +1,160 @@
+#include "platform/scroll_bar.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "platform/fatal_boundary.h"
+#include "platform/form.h"
+
+namespace tolvarn::platform {
+
+namespace detail {
+
+namespace {
+
+// An arrow step of 16 map pixels (four tiles); a page is the bar's length, less two arrow
+// steps of overlap, so that a page step on a 1:1 map keeps a strip of the view in sight.
+constexpr int kArrowStep = 16;
+
+}  // namespace
+
+// Holds the bar's own 16-bit range and value. Qt cannot store a range whose maximum lies
+// below its minimum, so a reversed bar keeps the negated range and value in Qt: the thumb
+// is then at the left or top at the minimum and moves toward the maximum.
+class Bar : public QScrollBar {
+ public:
+  Bar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {
+    setRange(0, 0);
+    setTracking(false);  // a drag reports its end, not every step
+    setFocusPolicy(Qt::StrongFocus);
+    setSingleStep(kArrowStep);
+    connect(this, &QAbstractSlider::valueChanged, this,
+            [this](int qtValue) { SetValue(FromQt(qtValue)); });
+  }
+
+  std::int16_t minimum = 0;
+  std::int16_t maximum = 0;
+  std::int16_t current = 0;
+  std::function<void()> change;
+
+  // Clamps to the range; raises the change notification when the value moves.
+  void SetValue(int value) {
+    const std::int16_t clamped = Clamp(value);
+    if (clamped == current) {
+      return;
+    }
+    current = clamped;
+    Sync();
+    Notify("change", change);
+  }
+
+  void SetMax(std::int16_t max) {
+    maximum = max;
+    const std::int16_t old = current;
+    current = Clamp(current);
+    Sync();
+    if (current != old) {
+      Notify("change", change);
+    }
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QScrollBar::resizeEvent(event);
+    const int length = orientation() == Qt::Horizontal ? width() : height();
+    setPageStep(std::max(kArrowStep, length - 2 * kArrowStep));
+  }
+
+ private:
+  bool Reversed() const { return maximum < minimum; }
+  int ToQt(int value) const { return Reversed() ? -value : value; }
+  int FromQt(int qtValue) const { return Reversed() ? -qtValue : qtValue; }
+
+  std::int16_t Clamp(int value) const {
+    const int low = std::min(minimum, maximum);
+    const int high = std::max(minimum, maximum);
+    return static_cast<std::int16_t>(std::clamp(value, low, high));
+  }
+
+  // Qt's range and value follow the bar's own; the bar's value is already settled, so
+  // Qt's signals stay quiet.
+  void Sync() {
+    const QSignalBlocker blocker(this);
+    setRange(std::min(ToQt(minimum), ToQt(maximum)), std::max(ToQt(minimum), ToQt(maximum)));
+    setValue(ToQt(current));
+  }
+};
+
+namespace {
+
+// Screen readers get the bar's own minimum, maximum and value, not Qt's mapped ones.
+class BarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit BarAccessible(Bar* bar) : QAccessibleWidget(bar, QAccessible::ScrollBar) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface) {
+      return static_cast<QAccessibleValueInterface*>(this);
+    }
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QString text(QAccessible::Text type) const override {
+    if (type == QAccessible::Value) {
+      return QString::number(bar()->current);
+    }
+    return QAccessibleWidget::text(type);
+  }
+
+  QVariant currentValue() const override { return int{bar()->current}; }
+  void setCurrentValue(const QVariant& value) override { bar()->SetValue(value.toInt()); }
+  QVariant maximumValue() const override { return int{bar()->maximum}; }
+  QVariant minimumValue() const override { return int{bar()->minimum}; }
+  QVariant minimumStepSize() const override { return 1; }
+
+ private:
+  Bar* bar() const { return static_cast<Bar*>(widget()); }
+};
+
+QAccessibleInterface* BarAccessibleFactory(const QString& /*key*/, QObject* object) {
+  if (auto* bar = dynamic_cast<Bar*>(object)) {
+    return new BarAccessible(bar);
+  }
+  return nullptr;
+}
+
+Bar* NewBar(Form& form, Orientation orientation) {
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(BarAccessibleFactory);
+    return true;
+  }();
+  static_cast<void>(factoryInstalled);
+  return new Bar(orientation == Orientation::Horizontal ? Qt::Horizontal : Qt::Vertical,
+                 form.clientArea());
+}
+
+}  // namespace
+
+}  // namespace detail
+
+struct ScrollBar::Impl {
+  detail::Bar* bar;
+};
+
+ScrollBar::ScrollBar(Form& form, Orientation orientation)
+    : Control(detail::NewBar(form, orientation)),
+      impl_(std::make_unique<Impl>(Impl{static_cast<detail::Bar*>(widget())})) {}
+
+ScrollBar::~ScrollBar() = default;
+
+std::int16_t ScrollBar::min() const { return impl_->bar->minimum; }
+std::int16_t ScrollBar::max() const { return impl_->bar->maximum; }
+std::int16_t ScrollBar::value() const { return impl_->bar->current; }
+void ScrollBar::setMax(std::int16_t max) { impl_->bar->SetMax(max); }
+void ScrollBar::setValue(std::int16_t value) { impl_->bar->SetValue(value); }
+void ScrollBar::onChange(std::function<void()> handler) { impl_->bar->change = std::move(handler); }
+
+}  // namespace tolvarn::platform
