@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace tolvarn::picture {
+
+// Random access to the bytes of a picture, so that a decoder can read a large file in bands
+// from several threads instead of holding all of it in memory.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual std::uint64_t size() const = 0;
+  // Fills `out` with the bytes from `offset` on; the caller keeps offset + out.size() within
+  // size(). Safe to call from several threads at once. Throws FatalError when reading fails.
+  virtual void ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const = 0;
+};
+
+// Bytes already in memory; the caller keeps them alive.
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::uint64_t size() const override { return bytes_.size(); }
+  void ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override;
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+// A regular file, opened for reading. `name` is how reports name the file: the name as the
+// caller gave it.
+class FileSource final : public ByteSource {
+ public:
+  // Throws FatalError: FileNotFound when nothing exists at the path, CannotOpenFile with the
+  // system's reason when it cannot be opened or is not a regular file.
+  FileSource(const std::filesystem::path& path, std::string name);
+  ~FileSource() override;
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  std::uint64_t size() const override;
+  // Throws CannotOpenFile with the system's reason, or ReadPastEndOfFile when the file has
+  // become shorter since it was opened.
+  void ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override;
+
+ private:
+  struct Handle;
+  std::unique_ptr<Handle> handle_;
+  std::string name_;
+  std::uint64_t size_ = 0;
+};
+
+}  // namespace tolvarn::picture

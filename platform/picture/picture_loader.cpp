@@ -1,0 +1,49 @@
+#include "platform/picture/picture_loader.h"
+
+#include <memory>
+
+#include "catalogue/fatal_error.h"
+#include "platform/picture/bmp_decoder.h"
+#include "platform/picture/byte_source.h"
+#include "platform/picture/pixel_buffer.h"
+
+namespace tolvarn::picture {
+namespace {
+
+std::string DisplayName(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+void ReleasePixels(void* buffer) { delete static_cast<PixelBuffer*>(buffer); }
+
+}  // namespace
+
+QImage LoadPicture(const std::filesystem::path& path) {
+  const std::string name = DisplayName(path);
+  const FileSource file(path, name);
+  const BmpDecoder decoder(file, name);
+  const int width = decoder.width();
+  const int height = decoder.height();
+  const std::size_t bytes = std::size_t{4} * width * height;
+  auto buffer = std::make_unique<PixelBuffer>(PixelBuffer::Allocate(bytes));
+  if (buffer->empty()) {
+    throw FatalError(ErrorKind::OutOfMemory, name + ": " + std::to_string(bytes) +
+                                                 " bytes for its " + std::to_string(width) + " x " +
+                                                 std::to_string(height) + " pixels cannot be had");
+  }
+  decoder.Decode(buffer->data(), static_cast<std::size_t>(width));
+  auto* data = reinterpret_cast<uchar*>(buffer->data());
+  QImage image(data, width, height, qsizetype{4} * width, QImage::Format_RGB32, &ReleasePixels,
+               buffer.get());
+  if (image.isNull()) {
+    throw FatalError(ErrorKind::OutOfMemory, name + ": the picture's " + std::to_string(width) +
+                                                 " x " + std::to_string(height) +
+                                                 " pixels cannot be held");
+  }
+  // The image owns the buffer from here on and releases it with its last copy.
+  buffer.release();
+  return image;
+}
+
+}  // namespace tolvarn::picture

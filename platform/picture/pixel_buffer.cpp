@@ -1,0 +1,107 @@
+#include "platform/picture/pixel_buffer.h"
+
+#include <new>
+#include <thread>
+#include <utility>
+
+#if defined(__linux__)
+#include <sched.h>
+#include <sys/mman.h>
+#endif
+
+namespace tolvarn::picture {
+namespace {
+
+#if defined(__linux__)
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// Below this a mapping of its own gains nothing over the ordinary allocator.
+constexpr std::size_t kMapFrom = std::size_t{1} << 20;
+#endif
+constexpr std::align_val_t kAlignment{64};
+
+}  // namespace
+
+PixelBuffer PixelBuffer::Allocate(std::size_t bytes) {
+  if (bytes == 0) {
+    return {};
+  }
+#if defined(__linux__)
+  if (bytes >= kMapFrom) {
+    // Map a huge page more than needed and trim to a huge-page boundary, so that the
+    // kernel can back the whole buffer with huge pages.
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    const std::size_t span = rounded + kHugePage;
+    void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) {
+      return {};
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start) {
+      ::munmap(raw, aligned - start);
+    }
+    const std::uintptr_t end = start + span;
+    if (end > aligned + rounded) {
+      ::munmap(reinterpret_cast<void*>(aligned + rounded), end - (aligned + rounded));
+    }
+    auto* data = reinterpret_cast<void*>(aligned);
+    // Only advice: without huge pages the buffer works the same, more slowly.
+    ::madvise(data, rounded, MADV_HUGEPAGE);
+    return PixelBuffer(static_cast<std::uint32_t*>(data), bytes, rounded);
+  }
+#endif
+  void* data = ::operator new(bytes, kAlignment, std::nothrow);
+  if (data == nullptr) {
+    return {};
+  }
+  return PixelBuffer(static_cast<std::uint32_t*>(data), bytes, 0);
+}
+
+PixelBuffer::~PixelBuffer() { Release(); }
+
+PixelBuffer::PixelBuffer(PixelBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      bytes_(std::exchange(other.bytes_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
+
+PixelBuffer& PixelBuffer::operator=(PixelBuffer&& other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = std::exchange(other.data_, nullptr);
+    bytes_ = std::exchange(other.bytes_, 0);
+    mapped_ = std::exchange(other.mapped_, 0);
+  }
+  return *this;
+}
+
+void PixelBuffer::Release() noexcept {
+  if (data_ == nullptr) {
+    return;
+  }
+#if defined(__linux__)
+  if (mapped_ != 0) {
+    ::munmap(data_, mapped_);
+    data_ = nullptr;
+    return;
+  }
+#endif
+  ::operator delete(data_, kAlignment);
+  data_ = nullptr;
+}
+
+unsigned UsableCores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof(set), &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) {
+      return static_cast<unsigned>(count);
+    }
+  }
+#endif
+  const unsigned count = std::thread::hardware_concurrency();
+  return count > 0 ? count : 1;
+}
+
+}  // namespace tolvarn::picture
