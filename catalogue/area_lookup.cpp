@@ -11,30 +11,11 @@ namespace {
 
 // Entries tested together before the scan looks for the first hit among them; a whole
 // block compiles to a few vector compares.
-constexpr int kBlock = 32;
+constexpr int kBlock = 16;
 
-}  // namespace
-
-int FindAreaIndex(const LocationTable& table, std::int16_t level, float mapX, float mapY) {
-  const LevelBounds b = table.bounds(level);
-  // Every bound lies in -32768 to 32767, so a point outside that span (or not a number)
-  // is in no rectangle. Inside it, for a whole bound a: a <= m exactly when a <= floor(m),
-  // and m <= a exactly when ceil(m) <= a; so the float-against-integer tests become exact
-  // 16-bit integer tests, with nothing rounded.
-  constexpr float kLow = std::numeric_limits<std::int16_t>::min();
-  constexpr float kHigh = std::numeric_limits<std::int16_t>::max();
-  if (!(mapX >= kLow && mapX <= kHigh && mapY >= kLow && mapY <= kHigh)) {
-    return -1;
-  }
-  const auto floorX = static_cast<std::int16_t>(std::floor(mapX));
-  const auto ceilX = static_cast<std::int16_t>(std::ceil(mapX));
-  const auto floorY = static_cast<std::int16_t>(std::floor(mapY));
-  const auto ceilY = static_cast<std::int16_t>(std::ceil(mapY));
-  const auto contains = [&](int i) {
-    return (b.x1[i] <= floorX) & (ceilX <= b.x2[i]) & (b.y1[i] <= floorY) & (ceilY <= b.y2[i]);
-  };
-
-  const int n = b.count;
+// The first entry below n for which contains(i) holds, or -1, in index order.
+template <typename Contains>
+int FirstContaining(int n, Contains contains) {
   int i = 0;
   for (; i + kBlock <= n; i += kBlock) {
     // A 16-bit accumulator keeps the compares in 16-bit vector lanes.
@@ -52,6 +33,40 @@ int FindAreaIndex(const LocationTable& table, std::int16_t level, float mapX, fl
     }
   }
   return -1;
+}
+
+}  // namespace
+
+int FindAreaIndex(const LocationTable& table, std::int16_t level, float mapX, float mapY) {
+  const LevelBounds b = table.bounds(level);
+  // Every bound lies in -32768 to 32767, so a point outside that span (or not a number)
+  // is in no rectangle. Inside it, for a whole bound a: a <= m exactly when a <= floor(m),
+  // and m <= a exactly when ceil(m) <= a; so the float-against-integer tests become exact
+  // 16-bit integer tests, with nothing rounded.
+  constexpr float kLow = std::numeric_limits<std::int16_t>::min();
+  constexpr float kHigh = std::numeric_limits<std::int16_t>::max();
+  if (!(mapX >= kLow && mapX <= kHigh && mapY >= kLow && mapY <= kHigh)) {
+    return -1;
+  }
+  const int floorX = static_cast<int>(std::floor(mapX));
+  const int ceilX = static_cast<int>(std::ceil(mapX));
+  const int floorY = static_cast<int>(std::floor(mapY));
+  const int ceilY = static_cast<int>(std::ceil(mapY));
+  if (floorX < kHigh && ceilX > kLow && floorY < kHigh && ceilY > kLow) {
+    // Strict tests against bounds moved by one are single vector compares.
+    const auto leftLimit = static_cast<std::int16_t>(floorX + 1);
+    const auto rightLimit = static_cast<std::int16_t>(ceilX - 1);
+    const auto topLimit = static_cast<std::int16_t>(floorY + 1);
+    const auto bottomLimit = static_cast<std::int16_t>(ceilY - 1);
+    return FirstContaining(b.count, [&](int i) {
+      return (b.x1[i] < leftLimit) & (b.x2[i] > rightLimit) & (b.y1[i] < topLimit) &
+             (b.y2[i] > bottomLimit);
+    });
+  }
+  // A point on the outermost line of the coordinate range.
+  return FirstContaining(b.count, [&](int i) {
+    return (b.x1[i] <= floorX) & (ceilX <= b.x2[i]) & (b.y1[i] <= floorY) & (ceilY <= b.y2[i]);
+  });
 }
 
 std::string FindAreaName(const LocationTable& table, std::int16_t level, float mapX, float mapY) {

@@ -1,0 +1,129 @@
+// Area lookup on a full level, against a plain scan over an array of structs in the same
+// run, and the cost of building each readout text.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "catalogue/area_lookup.h"
+
+namespace tolvarn {
+namespace {
+
+// 1000 entries on level 0 clear of the probe point (2000, 2000); with lastMatches the
+// final one holds it.
+std::string LevelFile(bool lastMatches) {
+  std::string bytes;
+  for (int i = 0; i < kLevelCapacity; ++i) {
+    const int x = (i * 37) % 1900;
+    const int y = (i * 53) % 1900;
+    const bool last = lastMatches && i == kLevelCapacity - 1;
+    bytes += "0," + std::to_string(last ? 1990 : x) + "," + std::to_string(last ? 1990 : y) + "," +
+             std::to_string(last ? 2010 : x + 60) + "," + std::to_string(last ? 2010 : y + 60) +
+             "\r\nPlace number " + std::to_string(i) + "\r\n";
+  }
+  return bytes;
+}
+
+const LocationTable& Table(bool lastMatches) {
+  static const LocationTable none = [] {
+    LocationTable table;
+    LoadLocationsFromBytes(table, LevelFile(false), "location.txt");
+    return table;
+  }();
+  static const LocationTable last = [] {
+    LocationTable table;
+    LoadLocationsFromBytes(table, LevelFile(true), "location.txt");
+    return table;
+  }();
+  return lastMatches ? last : none;
+}
+
+// The baseline: one struct per entry, compared float against integer, stop at the first.
+struct NaiveEntry {
+  std::int16_t x1, y1, x2, y2;
+  std::string name;
+};
+
+std::vector<NaiveEntry> NaiveLevel(const LocationTable& table) {
+  std::vector<NaiveEntry> entries;
+  for (int i = 0; i < table.locCount(0); ++i) {
+    const LocationRect r = table.locRect(0, i);
+    entries.push_back({r.x1, r.y1, r.x2, r.y2, table.locName(0, i)});
+  }
+  return entries;
+}
+
+std::string NaiveFind(const std::vector<NaiveEntry>& entries, float x, float y) {
+  for (const NaiveEntry& e : entries) {
+    if (x >= e.x1 && y >= e.y1 && x <= e.x2 && y <= e.y2) {
+      return e.name;
+    }
+  }
+  return std::string(kUnnamedLocation);
+}
+
+void BM_FindAreaName(benchmark::State& state) {
+  const LocationTable& table = Table(state.range(0) != 0);
+  float x = 2000.0f;
+  float y = 2000.0f;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(x);
+    benchmark::DoNotOptimize(y);
+    std::string name = FindAreaName(table, 0, x, y);
+    benchmark::DoNotOptimize(name);
+  }
+}
+
+void BM_NaiveScan(benchmark::State& state) {
+  const std::vector<NaiveEntry> entries = NaiveLevel(Table(state.range(0) != 0));
+  float x = 2000.0f;
+  float y = 2000.0f;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(x);
+    benchmark::DoNotOptimize(y);
+    std::string name = NaiveFind(entries, x, y);
+    benchmark::DoNotOptimize(name);
+  }
+}
+
+// Argument 0: no entry matches (the worst case); 1: only the last one does.
+BENCHMARK(BM_FindAreaName)->ArgName("lastMatches")->Arg(0)->Arg(1);
+BENCHMARK(BM_NaiveScan)->ArgName("lastMatches")->Arg(0)->Arg(1);
+
+void BM_BuildStatusText(benchmark::State& state) {
+  std::int32_t tileX = 430;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tileX);
+    std::string text = BuildStatusText("Castle of the north gate", tileX, 245, 0);
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_BuildStatusText);
+
+void BM_BuildMessageText(benchmark::State& state) {
+  std::int32_t tileX = 430;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tileX);
+    std::string text = BuildMessageText("Castle of the north gate", tileX, 245, 0);
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_BuildMessageText);
+
+// One whole pointer move's worth of catalogue work: lookup, two tiles, status text.
+void BM_PointerReadout(benchmark::State& state) {
+  const LocationTable& table = Table(false);
+  float x = 2000.0f;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(x);
+    const std::string name = FindAreaName(table, 0, x, x);
+    std::string text = BuildStatusText(name, MapToTile(x, 4), MapToTile(x, 4), 0);
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_PointerReadout);
+
+}  // namespace
+}  // namespace tolvarn
