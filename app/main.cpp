@@ -1,0 +1,24 @@
+// The program's entry: the toolkit, the one window, the event loop. The program takes no
+// arguments of its own; the toolkit's own options pass through to it.
+
+#include <new>
+
+#include "catalogue/fatal_error.h"
+#include "platform/application.h"
+#include "viewer/main_window.h"
+
+int main(int argc, char** argv) {
+  tolvarn::platform::Application app(argc, argv, "Tolvarn teleport location tool");
+  // Failures inside notifications are reported at the platform's boundary; this catches
+  // those that arise while the window is being built.
+  try {
+    tolvarn::viewer::frmMain form;
+    form.show();
+    return app.run();
+  } catch (const tolvarn::FatalError& error) {
+    tolvarn::platform::ReportFatal(error);
+  } catch (const std::bad_alloc&) {
+    tolvarn::platform::ReportFatal(
+        tolvarn::FatalError(tolvarn::ErrorKind::OutOfMemory, "while building the window"));
+  }
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+// Fixtures for the window tests: map pictures and location lists written into a temporary
+// working directory, and checks of what the viewport's canvas shows.
+
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/picture/bmp_encoder.h"
+#include "platform/picture_box.h"
+#include "platform/scroll_bar.h"
+
+namespace tolvarn::viewer::testing {
+
+// A map picture whose every pixel tells where it lies: x in the upper 12 bits, y in the lower
+// 12, mixed with a salt so that two maps (or two versions of one file) differ everywhere.
+struct MapPattern {
+  int width = 0;
+  int height = 0;
+  std::uint32_t salt = 0;
+
+  bool covers(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+  std::uint32_t pixel(int x, int y) const {
+    return ((static_cast<std::uint32_t>(x & 0xFFF) << 12) | static_cast<std::uint32_t>(y & 0xFFF)) ^
+           salt;
+  }
+};
+
+inline void WriteBytes(const QString& path, std::string_view bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    qFatal("cannot write the fixture %s", qPrintable(path));
+  }
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+inline void WriteMap(const QString& path, const MapPattern& map) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(map.width) * map.height);
+  for (int y = 0; y < map.height; ++y) {
+    for (int x = 0; x < map.width; ++x) {
+      pixels[static_cast<std::size_t>(y) * map.width + x] = map.pixel(x, y);
+    }
+  }
+  WriteBytes(path, tolvarn::picture::EncodeBmp24(map.width, map.height, pixels));
+}
+
+// A temporary folder that is the process's working directory while it lives, as the
+// program expects its files there.
+class WorkingFolder {
+ public:
+  WorkingFolder() : previous_(QDir::currentPath()) {
+    if (!folder_.isValid() || !QDir::setCurrent(folder_.path())) {
+      qFatal("cannot enter a temporary folder");
+    }
+  }
+  ~WorkingFolder() { QDir::setCurrent(previous_); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+  QString path() const { return folder_.path(); }
+  QString file(const QString& name) const { return folder_.filePath(name); }
+
+ private:
+  QString previous_;
+  QTemporaryDir folder_;
+};
+
+// Every step-th value of [from, to), and its last one.
+inline std::vector<int> Samples(int from, int to, int step) {
+  std::vector<int> values;
+  for (int v = from; v < to; v += step) {
+    values.push_back(v);
+  }
+  if (to > from && values.back() != to - 1) {
+    values.push_back(to - 1);
+  }
+  return values;
+}
+
+// Describes the first canvas pixel in [x0, x1) x [y0, y1) (every step-th pixel, and the
+// region's last row and column) that does not show map pixel (x + offsetX, y + offsetY);
+// empty when all of them do. The region must lie where the map covers the viewport.
+inline QString FirstMismatch(const platform::PictureBox& viewport, const MapPattern& map,
+                             int offsetX, int offsetY, int x0, int y0, int x1, int y1,
+                             int step = 3) {
+  auto check = [&](int x, int y) -> QString {
+    if (!map.covers(x + offsetX, y + offsetY)) {
+      return QStringLiteral("viewport pixel (%1, %2) lies off the map").arg(x).arg(y);
+    }
+    const std::uint32_t want = map.pixel(x + offsetX, y + offsetY);
+    const std::uint32_t got = viewport.canvasPixel(x, y);
+    if (got == want) {
+      return {};
+    }
+    return QStringLiteral("viewport pixel (%1, %2) is %3, map pixel (%4, %5) is %6")
+        .arg(x)
+        .arg(y)
+        .arg(got, 6, 16, QLatin1Char('0'))
+        .arg(x + offsetX)
+        .arg(y + offsetY)
+        .arg(want, 6, 16, QLatin1Char('0'));
+  };
+  for (int y : Samples(y0, y1, step)) {
+    for (int x : Samples(x0, x1, step)) {
+      if (QString failure = check(x, y); !failure.isEmpty()) {
+        return failure;
+      }
+    }
+  }
+  return {};
+}
+
+// The same over the whole inner area of the viewport.
+inline QString FirstMismatch(const platform::PictureBox& viewport, const MapPattern& map,
+                             int offsetX, int offsetY) {
+  return FirstMismatch(viewport, map, offsetX, offsetY, 0, 0, viewport.innerWidth(),
+                       viewport.innerHeight());
+}
+
+// A pointer move with no button held to inner point `at` of the viewport, as the window
+// system delivers it.
+inline void MovePointer(const platform::PictureBox& viewport, QPointF at) {
+  QWidget* widget = viewport.widget();
+  const QPointF local = QPointF(widget->contentsRect().topLeft()) + at;
+  QMouseEvent event(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+inline QScrollBar* BarOf(const platform::ScrollBar& bar) {
+  return qobject_cast<QScrollBar*>(bar.widget());
+}
+
+}  // namespace tolvarn::viewer::testing
