@@ -1,0 +1,205 @@
+#!/usr/bin/env python3
+"""End-to-end tests of tolvarn-locations: each case runs the real binary in a fresh
+temporary working directory and compares its exit status, standard output and standard
+error with the expected ones."""
+
+import os
+import select
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TOOL = None
+
+EXAMPLE = (b"0, 120, 340, 163, 391\r\nNorth gate\r\n2,100,100,160,180\r\nOld mine\r\n"
+           b"0, 164, 340, 300, 420\r\nEast tower\r\n0,1700,950,1800,1000\r\nCastle\r\n"
+           b"3,0,0,0,0\r\n\r\n5,0,0,10,10\r\nCaf\xe9 \x80\r\n-1\r\n")
+
+# One entry for each kind of warning, and near misses that must not warn.
+WARNINGS = (
+    b"0,0,0,100,100\r\nBig\r\n"              # line 1
+    b"0,10,10,20,20\r\nInner\r\n"            # line 3: inside Big
+    b"0,300,0,400,50\r\nLeft\r\n"            # line 5
+    b"0,400,0,500,50\r\nRight\r\n"           # line 7
+    b"0,350,10,450,40\r\nAcross\r\n"         # line 9: Left and Right together
+    b"0,310,60,300,70\r\nBackwards\r\n"      # line 11
+    b"0,5000,0,5100,10\r\nFar east\r\n"      # line 13
+    b"1,2000,0,2100,10\r\nOff level one\r\n"  # line 15
+    b"1,0,0,10,10\r\nOn level one\r\n"       # line 17: Big is on another level
+    b"0,600,0,700,10\r\nGap left\r\n"        # line 19
+    b"0,701,0,800,10\r\nGap right\r\n"       # line 21
+    b"0,650,0,750,10\r\nOver the gap\r\n"    # line 23: 700 < x < 701 is uncovered
+    b"0,4000,4000,5000,5000\r\nPartly off\r\n"  # line 25
+    b"0,-10,-10,-1,-1\r\nNorth-west\r\n"     # line 27
+    b"0,380,45,420,45\r\nSeam line\r\n"      # line 29: a segment over Left and Right
+    b"0,350,0,350,50\r\nLeft edge\r\n"       # line 31: a segment inside Left
+    b"2,9,9,1,1\r\nBoth ways\r\n"            # line 33
+)
+
+COUNTS_OF_WARNINGS = ("level 0: 14 entries\nlevel 1: 2 entries\nlevel 2: 1 entry\n"
+                      "level 3: 0 entries\nlevel 4: 0 entries\nlevel 5: 0 entries\n")
+WARNING_LINES = (
+    'warning: level 0, line 3, "Inner": never wins: wholly covered by "Big" on line 1\n'
+    'warning: level 0, line 9, "Across": never wins: wholly covered by several earlier entries\n'
+    'warning: level 0, line 11, "Backwards": never matches, since x1 310 > x2 300\n'
+    "warning: level 0, line 13, \"Far east\": wholly outside the level's map (0 to 4095)\n"
+    "warning: level 1, line 15, \"Off level one\": wholly outside the level's map (0 to 1023)\n"
+    "warning: level 0, line 27, \"North-west\": wholly outside the level's map (0 to 4095)\n"
+    'warning: level 0, line 29, "Seam line": never wins: wholly covered by several earlier '
+    'entries\n'
+    'warning: level 0, line 31, "Left edge": never wins: wholly covered by "Left" on line 5\n'
+    'warning: level 2, line 33, "Both ways": never matches, since x1 9 > x2 1 and y1 9 > y2 1\n')
+
+SYNOPSIS = ("Usage: tolvarn-locations check [--strict] [FILE]\n"
+            "       tolvarn-locations lookup [--file FILE] [LEVEL X Y]\n"
+            "       tolvarn-locations --help\n")
+
+
+def usage_error(reason):
+    return "tolvarn-locations: " + reason + "\n" + SYNOPSIS
+
+
+# (name, files in the working directory, arguments, standard input,
+#  exit status, standard output, standard error)
+CASES = [
+    ("check counts", {"location.txt": EXAMPLE}, ["check"], b"", 0,
+     "level 0: 3 entries\nlevel 1: 0 entries\nlevel 2: 1 entry\nlevel 3: 1 entry\n"
+     "level 4: 0 entries\nlevel 5: 1 entry\n", ""),
+    ("check an empty list", {"location.txt": b""}, ["check", "--strict"], b"", 0,
+     "".join("level %d: 0 entries\n" % level for level in range(6)), ""),
+    ("check warnings", {"lists/w.txt": WARNINGS}, ["check", "lists/w.txt"], b"", 0,
+     COUNTS_OF_WARNINGS + WARNING_LINES, ""),
+    ("check --strict with warnings", {"location.txt": WARNINGS}, ["check", "--strict"], b"", 2,
+     COUNTS_OF_WARNINGS + WARNING_LINES, ""),
+    ("check --strict after the file", {"w.txt": WARNINGS}, ["check", "w.txt", "--strict"], b"",
+     2, COUNTS_OF_WARNINGS + WARNING_LINES, ""),
+    ("check --strict without warnings", {"location.txt": EXAMPLE}, ["check", "--strict"], b"",
+     0, None, ""),
+    ("check a bad level", {"location.txt": b"0,1,2,3,4\r\nA\r\n6,1,2,3,4\r\nB\r\n"}, ["check"],
+     b"", 1, "", "Index out of range: location.txt, line 3, field level: 6 is outside 0 to 5\n"),
+    ("check names the file as given", {"lists/bad.txt": b"0,1,40000,3,4\r\nA\r\n"},
+     ["check", "lists/bad.txt"], b"", 1, "",
+     "Overflow: lists/bad.txt, line 1, field y1: 40000 is outside -32768 to 32767\n"),
+    ("check a trailing empty line", {"location.txt": b"0,1,2,3,4\r\nA\r\n\r\n"}, ["check"],
+     b"", 1, "", "Read past end of file: location.txt, line 3, field level: the file ends "
+     "where a number is due; an empty line after the last record is the likely cause\n"),
+    ("check without a list", {}, ["check"], b"", 1, "",
+     "File not found: location.txt: there is no such file\n"),
+    ("lookup the worked example", {"location.txt": EXAMPLE}, ["lookup", "0", "1723", "980"],
+     b"", 0, "[Castle] Teleport coordinates: 1AE, F5, 0 \n", ""),
+    ("lookup with --file", {"maps/l.txt": EXAMPLE},
+     ["lookup", "--file", "maps/l.txt", "0", "1699.5", "980"], b"", 0,
+     "[Unnamed location] Teleport coordinates: 1A8, F5, 0 \n", ""),
+    ("lookup fractions and negatives", {"location.txt": EXAMPLE},
+     ["lookup", "2", "-4", "-0.5"], b"", 0,
+     "[Unnamed location] Teleport coordinates: -1, 0, 2 \n", ""),
+    ("lookup an empty name", {"location.txt": EXAMPLE}, ["lookup", "3", "0", "0"], b"", 0,
+     "[] Teleport coordinates: 0, 0, 3 \n", ""),
+    ("lookup prints UTF-8", {"location.txt": EXAMPLE}, ["lookup", "5", "10", "10.0"], b"", 0,
+     "[Caf\u00e9 \u20ac] Teleport coordinates: 2, 2, 5 \n", ""),
+    ("lookup without a list", {}, ["lookup", "0", "1", "1"], b"", 1, "",
+     "File not found: location.txt: there is no such file\n"),
+    ("batch lookup", {"location.txt": EXAMPLE}, ["lookup"],
+     b"0 1723 980\n 2\t100  180 \r\n0 4095 4096\n1 1e3 3\n5 10 10", 0,
+     "[Castle] Teleport coordinates: 1AE, F5, 0 \n[Old mine] Teleport coordinates: 19, 2D, 2 \n"
+     "[Unnamed location] Teleport coordinates: 3FF, 400, 0 \n"
+     "[Unnamed location] Teleport coordinates: FA, 0, 1 \n"
+     "[Caf\u00e9 \u20ac] Teleport coordinates: 2, 2, 5 \n", ""),
+    ("batch lookup of nothing", {"location.txt": EXAMPLE}, ["lookup"], b"", 0, "", ""),
+    ("batch stops at a bad line", {"location.txt": EXAMPLE}, ["lookup"],
+     b"0 1723 980\n0 1723\n0 1 1\n", 2, "[Castle] Teleport coordinates: 1AE, F5, 0 \n",
+     usage_error("standard input, line 2: a line must hold LEVEL X Y")),
+    ("batch with a bad level", {"location.txt": EXAMPLE}, ["lookup"], b"\n", 2, "",
+     usage_error("standard input, line 1: a line must hold LEVEL X Y")),
+    ("batch of a broken list", {"location.txt": b"0,1,2"}, ["lookup"], b"0 1 1\n", 1, "",
+     "Read past end of file: location.txt, line 1, field x2: the file ends where a number is "
+     "due, inside the record that begins on line 1\n"),
+    ("no command", {}, [], b"", 2, "", usage_error("a command is due")),
+    ("unknown command", {}, ["show"], b"", 2, "", usage_error('unknown command "show"')),
+    ("unknown option", {}, ["check", "--fast"], b"", 2, "",
+     usage_error('unknown option "--fast" for check')),
+    ("two files", {}, ["check", "a.txt", "b.txt"], b"", 2, "",
+     usage_error("check takes one FILE at most")),
+    ("level outside 0 to 5", {"location.txt": EXAMPLE}, ["lookup", "6", "1", "1"], b"", 2, "",
+     usage_error('the level must be a whole number from 0 to 5, not "6"')),
+    ("level not a number", {"location.txt": EXAMPLE}, ["lookup", "one", "1", "1"], b"", 2, "",
+     usage_error('the level must be a whole number from 0 to 5, not "one"')),
+    ("coordinate not a number", {"location.txt": EXAMPLE}, ["lookup", "0", "1", "1,5"], b"", 2,
+     "", usage_error('Y must be a decimal number, not "1,5"')),
+    ("coordinate infinite", {"location.txt": EXAMPLE}, ["lookup", "0", "inf", "1"], b"", 2, "",
+     usage_error('X must be a decimal number, not "inf"')),
+    ("bad arguments before a missing list", {}, ["lookup", "0", "x", "1"], b"", 2, "",
+     usage_error('X must be a decimal number, not "x"')),
+    ("too few numbers", {"location.txt": EXAMPLE}, ["lookup", "0", "1"], b"", 2, "",
+     usage_error("lookup takes LEVEL X Y, or nothing to read them from standard input")),
+    ("--file without a file", {}, ["lookup", "--file"], b"", 2, "",
+     usage_error("--file needs a FILE")),
+    ("help", {}, ["--help"], b"", 0, None, ""),
+]
+
+
+def run_case(case):
+    name, files, args, stdin, status, stdout, stderr = case
+    with tempfile.TemporaryDirectory(prefix="tolvarn-locations-") as work:
+        for path, data in files.items():
+            full = os.path.join(work, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "wb") as f:
+                f.write(data)
+        result = subprocess.run([TOOL] + args, cwd=work, input=stdin, capture_output=True,
+                                timeout=60)
+    return result
+
+
+class ToolTest(unittest.TestCase):
+    maxDiff = None
+
+    def test_cases(self):
+        for case in CASES:
+            name, _, _, _, status, stdout, stderr = case
+            with self.subTest(name):
+                result = run_case(case)
+                self.assertEqual(result.stderr.decode("utf-8"), stderr)
+                if stdout is not None:
+                    self.assertEqual(result.stdout.decode("utf-8"), stdout)
+                self.assertEqual(result.returncode, status)
+
+    def test_help_describes_both_commands(self):
+        result = subprocess.run([TOOL, "lookup", "--help"], capture_output=True, timeout=60)
+        self.assertEqual(result.returncode, 0)
+        out = result.stdout.decode("utf-8")
+        self.assertTrue(out.startswith(SYNOPSIS), out)
+        self.assertIn("\ncheck ", out)
+        self.assertIn("\nlookup ", out)
+
+    def test_batch_answers_each_line_before_the_next_is_written(self):
+        # A script that writes one point and waits for its answer must get it.
+        with tempfile.TemporaryDirectory(prefix="tolvarn-locations-") as work:
+            with open(os.path.join(work, "location.txt"), "wb") as f:
+                f.write(EXAMPLE)
+            process = subprocess.Popen([TOOL, "lookup"], cwd=work, stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            try:
+                for line, answer in ((b"0 1723 980\n", b"[Castle] Teleport coordinates: "
+                                      b"1AE, F5, 0 \n"),
+                                     (b"2 100 100\n", b"[Old mine] Teleport coordinates: "
+                                      b"19, 19, 2 \n")):
+                    process.stdin.write(line)
+                    process.stdin.flush()
+                    ready, _, _ = select.select([process.stdout], [], [], 10)
+                    self.assertTrue(ready, "no answer within 10 s")
+                    self.assertEqual(process.stdout.readline(), answer)
+                process.stdin.close()
+                self.assertEqual(process.wait(timeout=10), 0)
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
+                process.stdout.close()
+                process.stderr.close()
+
+
+if __name__ == "__main__":
+    TOOL = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

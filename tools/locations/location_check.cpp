@@ -1,0 +1,143 @@
+#include "tools/locations/location_check.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tolvarn::tools {
+
+namespace {
+
+// Map points are real numbers, so rectangles here are closed sets of the plane.
+struct Box {
+  int x1, y1, x2, y2;
+};
+
+bool Valid(const Box& b) { return b.x1 <= b.x2 && b.y1 <= b.y2; }
+
+bool Contains(const Box& outer, const Box& inner) {
+  return outer.x1 <= inner.x1 && inner.x2 <= outer.x2 && outer.y1 <= inner.y1 &&
+         inner.y2 <= outer.y2;
+}
+
+// Whether closed intervals cover [from, to] (touching ends join: the sets are closed).
+bool IntervalsCover(std::vector<std::pair<int, int>>& spans, int from, int to) {
+  std::sort(spans.begin(), spans.end());
+  int reached = from;  // [from, reached] is covered once a span has reached it
+  for (const auto& [low, high] : spans) {
+    if (low > reached) {
+      return false;
+    }
+    if (high >= reached) {
+      reached = high;
+      if (reached >= to) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Whether the union of the boxes holds every point of target.
+bool UnionCovers(const std::vector<Box>& boxes, const Box& target) {
+  std::vector<std::pair<int, int>> spans;
+  if (target.x1 == target.x2 || target.y1 == target.y2) {
+    // A segment or a point: the boxes that hold its line, projected onto it.
+    const bool vertical = target.x1 == target.x2;
+    for (const Box& b : boxes) {
+      if (vertical && b.x1 <= target.x1 && target.x1 <= b.x2) {
+        spans.emplace_back(b.y1, b.y2);
+      } else if (!vertical && b.y1 <= target.y1 && target.y1 <= b.y2) {
+        spans.emplace_back(b.x1, b.x2);
+      }
+    }
+    return vertical ? IntervalsCover(spans, target.y1, target.y2)
+                    : IntervalsCover(spans, target.x1, target.x2);
+  }
+  // A box with area: the union is closed, so it holds the whole box exactly when it
+  // covers each vertical strip between consecutive box edges over the full height.
+  std::vector<Box> clipped;
+  std::vector<int> edges = {target.x1, target.x2};
+  for (const Box& b : boxes) {
+    const Box c{std::max(b.x1, target.x1), std::max(b.y1, target.y1), std::min(b.x2, target.x2),
+                std::min(b.y2, target.y2)};
+    if (c.x1 < c.x2 && c.y1 < c.y2) {
+      clipped.push_back(c);
+      edges.push_back(c.x1);
+      edges.push_back(c.x2);
+    }
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  for (std::size_t s = 0; s + 1 < edges.size(); ++s) {
+    spans.clear();
+    for (const Box& c : clipped) {
+      if (c.x1 <= edges[s] && edges[s + 1] <= c.x2) {
+        spans.emplace_back(c.y1, c.y2);
+      }
+    }
+    if (!IntervalsCover(spans, target.y1, target.y2)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Subject(int level, std::int32_t line, const std::string& name) {
+  return "warning: level " + std::to_string(level) + ", line " + std::to_string(line) + ", \"" +
+         name + "\": ";
+}
+
+}  // namespace
+
+int MapExtent(int level) { return level == 0 ? 4096 : 1024; }
+
+std::vector<Warning> CheckTable(const LocationTable& table) {
+  std::vector<Warning> warnings;
+  for (int level = 0; level < kLevelCount; ++level) {
+    const int last = MapExtent(level) - 1;
+    std::vector<Box> earlier;
+    for (int i = 0; i < table.locCount(level); ++i) {
+      const LocationRect r = table.locRect(level, i);
+      const Box box{r.x1, r.y1, r.x2, r.y2};
+      const std::int32_t line = table.locLine(level, i);
+      const std::string subject = Subject(level, line, table.locName(level, i));
+      const auto warn = [&](const std::string& what) {
+        warnings.push_back({level, i, line, subject + what});
+      };
+      if (!Valid(box)) {
+        std::string why;
+        if (box.x1 > box.x2) {
+          why = "x1 " + std::to_string(box.x1) + " > x2 " + std::to_string(box.x2);
+        }
+        if (box.y1 > box.y2) {
+          why += (why.empty() ? "" : " and ") + std::string("y1 ") + std::to_string(box.y1) +
+                 " > y2 " + std::to_string(box.y2);
+        }
+        warn("never matches, since " + why);
+        continue;
+      }
+      int cover = -1;
+      for (int j = 0; j < i && cover < 0; ++j) {
+        const LocationRect e = table.locRect(level, j);
+        if (Contains({e.x1, e.y1, e.x2, e.y2}, box)) {
+          cover = j;
+        }
+      }
+      if (cover >= 0) {
+        warn("never wins: wholly covered by \"" + table.locName(level, cover) + "\" on line " +
+             std::to_string(table.locLine(level, cover)));
+      } else if (UnionCovers(earlier, box)) {
+        warn("never wins: wholly covered by several earlier entries");
+      }
+      if (box.x2 < 0 || box.y2 < 0 || box.x1 > last || box.y1 > last) {
+        warn("wholly outside the level's map (0 to " + std::to_string(last) + ")");
+      }
+      earlier.push_back(box);
+    }
+  }
+  std::stable_sort(warnings.begin(), warnings.end(),
+                   [](const Warning& a, const Warning& b) { return a.line < b.line; });
+  return warnings;
+}
+
+}  // namespace tolvarn::tools
