@@ -1,6 +1,7 @@
 #include "catalogue/area_lookup.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "catalogue/fatal_error.h"
@@ -89,10 +90,11 @@ std::int32_t MapToTile(float mapCoordinate, std::int16_t tileScale) {
   constexpr double kMin = std::numeric_limits<std::int32_t>::min();
   constexpr double kMax = std::numeric_limits<std::int32_t>::max();
   if (!(quotient >= kMin && quotient <= kMax)) {
-    throw FatalError(ErrorKind::Overflow, "tile coordinate: map coordinate " +
-                                              std::to_string(mapCoordinate) + " divided by " +
-                                              std::to_string(tileScale) +
-                                              " is outside the 32-bit integers");
+    char coordinate[32];
+    std::snprintf(coordinate, sizeof coordinate, "%.9g", static_cast<double>(mapCoordinate));
+    throw FatalError(ErrorKind::Overflow,
+                     std::string("tile coordinate: map coordinate ") + coordinate + " divided by " +
+                         std::to_string(tileScale) + " is outside the 32-bit integers");
   }
   return static_cast<std::int32_t>(quotient);
 }

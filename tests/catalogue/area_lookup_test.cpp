@@ -122,6 +122,13 @@ TEST(MapToTile, QuotientOutsideThirtyTwoBitsIsAnOverflow) {
       EXPECT_EQ(error.kind(), ErrorKind::Overflow);
     }
   }
+  try {
+    MapToTile(1e30f, 4);
+  } catch (const FatalError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Overflow: tile coordinate: map coordinate 1.00000002e+30 divided by 4 is outside "
+              "the 32-bit integers");
+  }
 }
 
 const std::string kLookupFile =

@@ -98,6 +98,10 @@ CASES = [
      "[] Teleport coordinates: 0, 0, 3 \n", ""),
     ("lookup prints UTF-8", {"location.txt": EXAMPLE}, ["lookup", "5", "10", "10.0"], b"", 0,
      "[Caf\u00e9 \u20ac] Teleport coordinates: 2, 2, 5 \n", ""),
+    ("lookup a point no tile number holds", {"location.txt": EXAMPLE},
+     ["lookup", "0", "1e30", "0"], b"", 1, "",
+     "Overflow: tile coordinate: map coordinate 1.00000002e+30 divided by 4 is outside the "
+     "32-bit integers\n"),
     ("lookup without a list", {}, ["lookup", "0", "1", "1"], b"", 1, "",
      "File not found: location.txt: there is no such file\n"),
     ("batch lookup", {"location.txt": EXAMPLE}, ["lookup"],
