@@ -1,0 +1,240 @@
+// Failures of the real program: at start-up (the location list or level 0's picture) and
+// after a Level menu choice. The program runs as a child process on a private X server,
+// where the test sees its windows and closes the report as a user would, with the Return
+// key. Every wait has a deadline, so a report that cannot be closed fails the test instead
+// of hanging it.
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <string>
+#include <vector>
+
+#include "platform/picture/bmp_encoder.h"
+
+namespace {
+
+const QString kReportTitle = QStringLiteral("^Tolvarn teleport location tool$");
+const QString kMainWindowTitle = QStringLiteral("example\\.org/tolvarn");
+constexpr int kWaitMs = 30000;  // generous: the sanitizer build starts slowly
+
+void WriteBytes(const QString& path, const std::string& bytes) {
+  QFile file(path);
+  QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+  QCOMPARE(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
+           static_cast<qint64>(bytes.size()));
+}
+
+std::string SmallMap() {
+  std::vector<std::uint32_t> pixels(64 * 48, 0x336699);
+  return tolvarn::picture::EncodeBmp24(64, 48, pixels);
+}
+
+}  // namespace
+
+class StartUpFailureTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void cleanup();
+  void startUpFailureIsReportedBeforeTheWindowShows_data();
+  void startUpFailureIsReportedBeforeTheWindowShows();
+  void failedLevelChoiceIsReported();
+
+ private:
+  // Runs xdotool on the private display; returns its output, or a null string when it
+  // found nothing or failed.
+  QString Xdotool(const QStringList& arguments);
+  // Polls for a visible window whose title matches; returns its id, or an empty string.
+  QString WaitForWindow(const QString& title);
+  void StartViewer(const QString& folder);
+  // Closes the report with the Return key and checks how the program ended and what it
+  // wrote to standard error.
+  void CloseReportAndCheck(const QString& reportWindow, const QString& kind,
+                           const QString& detailPart);
+
+  QProcess server_;
+  QString display_;
+  QProcess viewer_;
+};
+
+void StartUpFailureTest::initTestCase() {
+  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+  if (xvfb.isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty()) {
+    QSKIP("needs Xvfb and xdotool (scripts/bootstrap installs them)");
+  }
+  // The server picks a free display itself and names it on standard output when ready.
+  server_.start(
+      xvfb, {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+  QVERIFY2(server_.waitForStarted(kWaitMs), "Xvfb did not start");
+  const QDeadlineTimer deadline(kWaitMs);
+  while (!server_.canReadLine() && !deadline.hasExpired()) {
+    QVERIFY2(server_.state() == QProcess::Running, server_.readAllStandardError().constData());
+    server_.waitForReadyRead(100);
+  }
+  const QByteArray line = server_.readLine().trimmed();
+  QVERIFY2(!line.isEmpty(), "Xvfb named no display");
+  display_ = ":" + QString::fromLatin1(line);
+}
+
+void StartUpFailureTest::cleanupTestCase() {
+  if (server_.state() != QProcess::NotRunning) {
+    server_.terminate();
+    if (!server_.waitForFinished(5000)) {
+      server_.kill();
+      server_.waitForFinished(5000);
+    }
+  }
+}
+
+void StartUpFailureTest::cleanup() {
+  if (viewer_.state() != QProcess::NotRunning) {
+    viewer_.kill();
+    viewer_.waitForFinished(5000);
+  }
+}
+
+QString StartUpFailureTest::Xdotool(const QStringList& arguments) {
+  QProcess tool;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display_);
+  tool.setProcessEnvironment(env);
+  tool.start("xdotool", arguments);
+  if (!tool.waitForFinished(5000)) {
+    tool.kill();
+    tool.waitForFinished(1000);
+    return {};
+  }
+  if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+    return {};
+  }
+  QString out = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+  return out.isEmpty() ? QStringLiteral("") : out;
+}
+
+QString StartUpFailureTest::WaitForWindow(const QString& title) {
+  const QDeadlineTimer deadline(kWaitMs);
+  while (!deadline.hasExpired() && viewer_.state() == QProcess::Running) {
+    const QString found = Xdotool({"search", "--onlyvisible", "--name", title});
+    if (!found.isEmpty()) {
+      return found.split('\n').first();
+    }
+    QThread::msleep(50);
+  }
+  return {};
+}
+
+void StartUpFailureTest::StartViewer(const QString& folder) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display_);
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  viewer_.setProcessEnvironment(env);
+  viewer_.setWorkingDirectory(folder);
+  viewer_.start(TOLVARN_VIEWER_BINARY, QStringList());
+  QVERIFY2(viewer_.waitForStarted(kWaitMs), "tolvarn-viewer did not start");
+}
+
+void StartUpFailureTest::CloseReportAndCheck(const QString& reportWindow, const QString& kind,
+                                             const QString& detailPart) {
+  QVERIFY(!Xdotool({"windowfocus", reportWindow}).isNull());
+  QVERIFY(!Xdotool({"key", "--clearmodifiers", "Return"}).isNull());
+  QVERIFY2(viewer_.waitForFinished(kWaitMs), "the report did not close on Return");
+  QCOMPARE(viewer_.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(viewer_.exitCode(), 1);
+
+  // The report is one line, the kind's words first, then the detail.
+  const QStringList lines =
+      QString::fromUtf8(viewer_.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+  QStringList reports;
+  for (const QString& line : lines) {
+    if (line.startsWith(kind + ": ")) {
+      reports << line;
+    }
+  }
+  QVERIFY2(reports.size() == 1, qPrintable(lines.join(" | ")));
+  QVERIFY2(reports.front().contains(detailPart), qPrintable(reports.front()));
+}
+
+void StartUpFailureTest::startUpFailureIsReportedBeforeTheWindowShows_data() {
+  QTest::addColumn<QByteArray>("locations");  // empty: no location.txt
+  QTest::addColumn<QByteArray>("level0");     // empty: no lev0.bmp
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("detailPart");
+
+  const QByteArray valid = "0, 10, 10, 20, 20\r\nWell\r\n-1\r\n";
+  const QByteArray map = QByteArray::fromStdString(SmallMap());
+  QTest::newRow("no location list") << QByteArray() << map << "File not found"
+                                    << "location.txt";
+  QTest::newRow("level out of range")
+      << QByteArray("7, 0, 0, 1, 1\r\nNowhere\r\n") << map << "Index out of range"
+      << "location.txt, line 1";
+  QTest::newRow("coordinate overflow")
+      << QByteArray("0, 0, 0, 1, 1\r\nFine\r\n0, 1, 2, 40000, 4\r\nToo far\r\n") << map
+      << "Overflow"
+      << "location.txt, line 3";
+  QTest::newRow("list ends inside a record")
+      << QByteArray("0, 1, 2, 3, 4\r\n") << map << "Read past end of file"
+      << "location.txt";
+  QTest::newRow("no level 0 picture") << valid << QByteArray() << "File not found"
+                                      << "lev0.bmp";
+  QTest::newRow("level 0 is no picture")
+      << valid << QByteArray("BM this is not a bitmap at all") << "Bad picture"
+      << "lev0.bmp";
+  QTest::newRow("level 0 is cut short")
+      << valid << QByteArray::fromStdString(SmallMap()).left(200) << "Bad picture"
+      << "lev0.bmp";
+}
+
+void StartUpFailureTest::startUpFailureIsReportedBeforeTheWindowShows() {
+  QFETCH(QByteArray, locations);
+  QFETCH(QByteArray, level0);
+  QFETCH(QString, kind);
+  QFETCH(QString, detailPart);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  if (!locations.isEmpty()) {
+    WriteBytes(folder.filePath("location.txt"), locations.toStdString());
+  }
+  if (!level0.isEmpty()) {
+    WriteBytes(folder.filePath("lev0.bmp"), level0.toStdString());
+  }
+
+  StartViewer(folder.path());
+  const QString report = WaitForWindow(kReportTitle);
+  QVERIFY2(!report.isEmpty(), viewer_.readAllStandardError().constData());
+  // The report is up and the main window was never shown.
+  QVERIFY(Xdotool({"search", "--onlyvisible", "--name", kMainWindowTitle}).isNull());
+  CloseReportAndCheck(report, kind, detailPart);
+}
+
+void StartUpFailureTest::failedLevelChoiceIsReported() {
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  WriteBytes(folder.filePath("location.txt"), "");
+  for (const char* name : {"lev0.bmp", "lev1.bmp", "lev2.bmp", "lev3.bmp", "lev5.bmp"}) {
+    WriteBytes(folder.filePath(name), SmallMap());
+  }
+
+  StartViewer(folder.path());
+  const QString window = WaitForWindow(kMainWindowTitle);
+  QVERIFY2(!window.isEmpty(), viewer_.readAllStandardError().constData());
+  QVERIFY(Xdotool({"search", "--onlyvisible", "--name", kReportTitle}).isNull());
+
+  // Level menu by its access key, then down to "Level 4", whose picture is missing.
+  QVERIFY(!Xdotool({"windowfocus", window}).isNull());
+  QVERIFY(!Xdotool({"key", "--delay", "100", "alt+l", "Down", "Down", "Down", "Down", "Return"})
+               .isNull());
+  const QString report = WaitForWindow(kReportTitle);
+  QVERIFY2(!report.isEmpty(), viewer_.readAllStandardError().constData());
+  CloseReportAndCheck(report, "File not found", "lev4.bmp");
+}
+
+QTEST_GUILESS_MAIN(StartUpFailureTest)
+
+#include "start_up_failure_test.moc"
