@@ -40,6 +40,10 @@ std::uint32_t U32(const std::uint8_t* p) {
 std::string Num(std::uint64_t value) { return std::to_string(value); }
 std::string Num(std::int64_t value) { return std::to_string(value); }
 
+std::string Colours(std::uint64_t count) {
+  return Num(count) + (count == 1 ? " colour" : " colours");
+}
+
 std::string Hex(std::uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
@@ -143,9 +147,8 @@ BmpDecoder::BmpDecoder(const ByteSource& source, std::string name)
   height_ = static_cast<int>(rows);
   const std::uint64_t decodedBytes = std::uint64_t{4} * width_ * height_;
   if (decodedBytes > kMaxDecodedBytes) {
-    Reject("its " + Num(width) + " x " + Num(rows) + " pixels would take " +
-           Num(decodedBytes >> 20) + " MiB decoded, more than the " + Num(kMaxDecodedBytes >> 20) +
-           " MiB allowed");
+    Reject("its " + Num(width) + " x " + Num(rows) + " pixels would take " + Num(decodedBytes) +
+           " bytes decoded, more than the " + Num(kMaxDecodedBytes) + " allowed");
   }
 
   const std::string bitCountText = Num(std::uint64_t(bitCount_));
@@ -252,7 +255,7 @@ BmpDecoder::BmpDecoder(const ByteSource& source, std::string name)
   }
   const std::uint64_t paletteEnd = headersEnd + paletteCount * entrySize;
   if (paletteEnd > dataOffset_) {
-    Reject("its palette of " + Num(paletteCount) + " colours runs to byte " + Num(paletteEnd) +
+    Reject("its palette of " + Colours(paletteCount) + " runs to byte " + Num(paletteEnd) +
            ", past the start of its pixel data at byte " + Num(dataOffset_));
   }
   if (indexed) {
@@ -475,7 +478,7 @@ void BmpDecoder::ConvertIndexedRow(const std::uint8_t* row, std::uint32_t* out, 
       const unsigned index = (row[x / perByte] >> shift) & ((1u << bits) - 1);
       Reject("the pixel at " + Num(std::int64_t{x}) + ", " + Num(std::int64_t{y}) +
              " has colour index " + Num(std::uint64_t{index}) + ", past its palette of " +
-             Num(std::uint64_t(paletteCount_)) + " colours");
+             Colours(static_cast<std::uint64_t>(paletteCount_)));
     }
   }
 }
@@ -522,7 +525,7 @@ void BmpDecoder::DecodeRle(std::uint32_t* pixels, std::size_t stride) const {
     if (index >= static_cast<unsigned>(paletteCount_)) {
       Reject("its run-length data at byte " + where(at) + " uses colour index " +
              Num(std::uint64_t{index}) + ", past its palette of " +
-             Num(std::uint64_t(paletteCount_)) + " colours");
+             Colours(static_cast<std::uint64_t>(paletteCount_)));
     }
     return palette_[index];
   };

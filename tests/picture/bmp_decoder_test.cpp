@@ -1,0 +1,558 @@
+#include "platform/picture/bmp_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalogue/fatal_error.h"
+#include "tests/picture/bmp_builder.h"
+
+namespace tolvarn::picture {
+namespace {
+
+using fixtures::BmpFields;
+using fixtures::BuildBmp;
+using fixtures::Bytes;
+using fixtures::PackRows;
+using fixtures::Put;
+using Rows = std::vector<std::vector<std::uint32_t>>;
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+std::uint32_t Colour(std::uint32_t i) {
+  return ((i * 37 + 11) & 0xFF) << 16 | ((i * 91 + 3) & 0xFF) << 8 | ((i * 53 + 7) & 0xFF);
+}
+
+std::vector<std::uint32_t> Palette(std::uint32_t count) {
+  std::vector<std::uint32_t> palette;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    palette.push_back(Colour(i));
+  }
+  return palette;
+}
+
+Rows IndexRows(int width, int height, std::uint32_t colours) {
+  Rows rows(height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      rows[y].push_back(static_cast<std::uint32_t>(x * 3 + y * 5) % colours);
+    }
+  }
+  return rows;
+}
+
+std::vector<std::uint32_t> Expected(const Rows& rows, const std::vector<std::uint32_t>& colours) {
+  std::vector<std::uint32_t> out;
+  for (const auto& row : rows) {
+    for (const std::uint32_t value : row) {
+      out.push_back(kOpaque | colours[value]);
+    }
+  }
+  return out;
+}
+
+struct Decoded {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+// Decodes twice, into buffers prefilled with different patterns and with two spare pixels
+// at the end of every row: a pixel left unwritten differs between the two, and a write past
+// a row's end shows in the spare pixels.
+Decoded DecodeChecked(const std::string& file, const DecodeOptions& options = {}) {
+  const MemorySource source(Bytes(file));
+  const BmpDecoder decoder(source, "t.bmp");
+  Decoded result{decoder.width(), decoder.height(), {}};
+  const std::size_t width = static_cast<std::size_t>(result.width);
+  const std::size_t stride = width + 2;
+  std::vector<std::uint32_t> first(stride * result.height, 0x00000000u);
+  std::vector<std::uint32_t> second(stride * result.height, 0x12345678u);
+  decoder.Decode(first.data(), stride, options);
+  decoder.Decode(second.data(), stride, options);
+  int unwritten = 0;
+  int outside = 0;
+  for (std::size_t y = 0; y < static_cast<std::size_t>(result.height); ++y) {
+    for (std::size_t x = 0; x < stride; ++x) {
+      const std::size_t at = y * stride + x;
+      if (x < width) {
+        unwritten += first[at] != second[at] ? 1 : 0;
+        result.pixels.push_back(first[at]);
+      } else {
+        outside += first[at] != 0x00000000u || second[at] != 0x12345678u ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_EQ(unwritten, 0) << "pixels left unwritten";
+  EXPECT_EQ(outside, 0) << "pixels written outside the picture";
+  return result;
+}
+
+std::string Rle(std::initializer_list<int> bytes) {
+  std::string out;
+  for (const int b : bytes) {
+    out.push_back(static_cast<char>(b));
+  }
+  return out;
+}
+
+struct GoodCase {
+  std::string name;
+  std::string file;
+  int width;
+  int height;
+  std::vector<std::uint32_t> expected;  // 0xFFRRGGBB, rows from the top
+};
+
+std::vector<GoodCase> GoodCases() {
+  std::vector<GoodCase> cases;
+  auto indexed = [&](std::string name, int bits, int width, int height, std::uint32_t colours,
+                     BmpFields fields) {
+    const Rows rows = IndexRows(width, height, colours);
+    fields.width = width;
+    fields.height = fields.height < 0 ? -height : height;
+    fields.bitCount = static_cast<std::uint16_t>(bits);
+    if (fields.palette.empty()) {
+      fields.palette = Palette(colours);
+    }
+    fields.pixels = PackRows(bits, rows, fields.height < 0);
+    cases.push_back(
+        {std::move(name), BuildBmp(fields), width, height, Expected(rows, Palette(colours))});
+  };
+  indexed("1-bit, a row across two bytes", 1, 13, 3, 2, {});
+  indexed("2-bit", 2, 7, 3, 4, {});
+  indexed("4-bit", 4, 5, 3, 16, {});
+  indexed("8-bit, full palette without a count", 8, 3, 2, 256, {});
+  indexed("8-bit, short palette", 8, 6, 3, 3, {.colorsUsed = 3});
+  indexed("8-bit, top-down", 8, 5, 4, 7, {.height = -1, .colorsUsed = 7});
+  indexed("8-bit, OS/2 1.x header, palette as long as the room", 8, 5, 3, 5, {.infoSize = 12});
+  indexed("8-bit, OS/2 2.x 16-byte header", 8, 4, 2, 256, {.infoSize = 16});
+  indexed("8-bit, OS/2 2.x 64-byte header", 8, 4, 2, 6, {.infoSize = 64, .colorsUsed = 6});
+  indexed("8-bit, version 5 header", 8, 4, 2, 9, {.infoSize = 124, .colorsUsed = 9});
+  indexed("4-bit, gap before the pixel data", 4, 3, 2, 4,
+          {.colorsUsed = 4, .dataOffset = 14 + 40 + 16 + 20});
+  indexed("8-bit, more colours than the bits can index", 8, 4, 2, 256,
+          {.colorsUsed = 300, .palette = Palette(300)});
+
+  // 16-bit, 5-5-5 by default; the top bit is ignored.
+  cases.push_back(
+      {"16-bit 5-5-5",
+       BuildBmp({.width = 3,
+                 .height = 2,
+                 .bitCount = 16,
+                 .pixels = PackRows(16, {{31 << 10 | 0 << 5 | 16, 1 << 10 | 30 << 5, 0x8000},
+                                         {16 << 10 | 16 << 5 | 16, 0, 0x7FFF}})}),
+       3,
+       2,
+       {0xFFFF0084, 0xFF08F700, 0xFF000000, 0xFF848484, 0xFF000000, 0xFFFFFFFF}});
+  cases.push_back({"16-bit 5-6-5 bit fields",
+                   BuildBmp({.width = 3,
+                             .height = 1,
+                             .bitCount = 16,
+                             .compression = 3,
+                             .masks = {0xF800, 0x07E0, 0x001F},
+                             .pixels = PackRows(16, {{31u << 11 | 63 << 5, 32 << 5 | 31,
+                                                      10u << 11 | 1 << 5 | 5}})}),
+                   3,
+                   1,
+                   {0xFFFFFF00, 0xFF0082FF, 0xFF520429}});
+  cases.push_back({"16-bit 4-4-4 with alpha bit fields, alpha ignored",
+                   BuildBmp({.width = 2,
+                             .height = 1,
+                             .bitCount = 16,
+                             .compression = 6,
+                             .masks = {0x0F00, 0x00F0, 0x000F, 0xF000},
+                             .pixels = PackRows(16, {{0x0F08, 0xA0F0}})}),
+                   2,
+                   1,
+                   {0xFFFF0088, 0xFF00FF00}});
+
+  const std::vector<std::uint32_t> colours = {0x102030, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF,
+                                              0x000000, 0x7F8081, 0x123456, 0xABCDEF, 0x010203};
+  Rows colourRows = {{0, 1, 2, 3, 4}, {5, 6, 7, 8, 9}};
+  auto stored = [&](std::uint32_t top) {
+    Rows rows;
+    for (const auto& row : colourRows) {
+      rows.emplace_back();
+      for (const std::uint32_t i : row) {
+        rows.back().push_back(colours[i] | (top * i << 24));
+      }
+    }
+    return rows;
+  };
+  cases.push_back({"24-bit, padded rows",
+                   BuildBmp({.width = 5, .height = 2, .pixels = PackRows(24, stored(0))}), 5, 2,
+                   Expected(colourRows, colours)});
+  cases.push_back(
+      {"32-bit, the fourth byte ignored",
+       BuildBmp({.width = 5, .height = 2, .bitCount = 32, .pixels = PackRows(32, stored(23))}), 5,
+       2, Expected(colourRows, colours)});
+  cases.push_back({"32-bit, bit fields of the default layout",
+                   BuildBmp({.width = 5,
+                             .height = 2,
+                             .bitCount = 32,
+                             .compression = 3,
+                             .masks = {0xFF0000, 0xFF00, 0xFF},
+                             .pixels = PackRows(32, stored(23))}),
+                   5, 2, Expected(colourRows, colours)});
+  Rows shifted;
+  for (const auto& row : stored(0)) {
+    shifted.emplace_back();
+    for (const std::uint32_t value : row) {
+      shifted.back().push_back(value << 8 | 0x5A);
+    }
+  }
+  cases.push_back({"32-bit, red-green-blue-unused bit fields in a version 4 header",
+                   BuildBmp({.infoSize = 108,
+                             .width = 5,
+                             .height = 2,
+                             .bitCount = 32,
+                             .compression = 3,
+                             .masks = {0xFF000000, 0x00FF0000, 0x0000FF00},
+                             .pixels = PackRows(32, shifted)}),
+                   5, 2, Expected(colourRows, colours)});
+  cases.push_back({"32-bit, 10-bit channels",
+                   BuildBmp({.infoSize = 124,
+                             .width = 2,
+                             .height = 1,
+                             .bitCount = 32,
+                             .compression = 3,
+                             .masks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
+                             .pixels = PackRows(32, {{1023u << 20 | 512u << 10,
+                                                      0xC0000000u | 1u << 20 | 1022u}})}),
+                   2,
+                   1,
+                   {0xFFFF8000, 0xFF0000FF}});
+
+  // Run-length data, rows from the bottom: runs, a literal run with its pad byte, a move,
+  // early ends of line and of the picture. Skipped pixels take palette colour 0.
+  const std::vector<std::uint32_t> four = Palette(4);
+  const std::uint32_t p0 = kOpaque | four[0], p1 = kOpaque | four[1], p2 = kOpaque | four[2],
+                      p3 = kOpaque | four[3];
+  cases.push_back({"8-bit run-length",
+                   BuildBmp({.width = 6,
+                             .height = 4,
+                             .bitCount = 8,
+                             .compression = 1,
+                             .colorsUsed = 4,
+                             .palette = four,
+                             .pixels = Rle({3, 1, 0, 3, 2, 3, 0, 0, 0, 0,  // bottom row
+                                            2, 2, 0, 2, 1, 1,              // move to the next row
+                                            1, 3, 0, 0,                    // end of line
+                                            0, 1})}),                      // end of picture
+                   6,
+                   4,
+                   {p0, p0, p0, p0, p0, p0,  //
+                    p0, p0, p0, p3, p0, p0,  //
+                    p2, p2, p0, p0, p0, p0,  //
+                    p1, p1, p1, p2, p3, p0}});
+  cases.push_back({"4-bit run-length",
+                   BuildBmp({.width = 5,
+                             .height = 3,
+                             .bitCount = 4,
+                             .compression = 2,
+                             .colorsUsed = 4,
+                             .palette = four,
+                             .pixels = Rle({5, 0x12, 0, 0,                 // bottom row
+                                            0, 5, 0x21, 0x02, 0x10, 0x00,  // five literal pixels
+                                            0, 0,                          // end of line
+                                            1, 0x37,                       // low nibble unused
+                                            0, 1})}),
+                   5,
+                   3,
+                   {p3, p0, p0, p0, p0,  //
+                    p2, p1, p0, p2, p1,  //
+                    p1, p2, p1, p2, p1}});
+  return cases;
+}
+
+TEST(BmpDecoderTest, DecodesEveryLayoutWithEveryPixelWritten) {
+  for (const GoodCase& c : GoodCases()) {
+    SCOPED_TRACE(c.name);
+    const Decoded decoded = DecodeChecked(c.file);
+    EXPECT_EQ(decoded.width, c.width);
+    EXPECT_EQ(decoded.height, c.height);
+    EXPECT_EQ(decoded.pixels, c.expected);
+  }
+}
+
+TEST(BmpDecoderTest, DecodesAlikeWhateverTheThreadsAndBands) {
+  for (const GoodCase& c : GoodCases()) {
+    SCOPED_TRACE(c.name);
+    for (const DecodeOptions options :
+         {DecodeOptions{1, 0}, DecodeOptions{3, 1}, DecodeOptions{7, 100}, DecodeOptions{64, 1}}) {
+      EXPECT_EQ(DecodeChecked(c.file, options).pixels, c.expected)
+          << options.threads << " threads, bands of " << options.bandBytes << " bytes";
+    }
+  }
+}
+
+TEST(BmpDecoderTest, ExpandsChannelsExactly) {
+  struct Case {
+    std::uint32_t value;
+    int bits;
+    int expected;
+  };
+  for (const Case c : {Case{0, 5, 0}, Case{31, 5, 255}, Case{16, 5, 132}, Case{1, 5, 8},
+                       Case{30, 5, 247}, Case{63, 6, 255}, Case{32, 6, 130}, Case{1, 1, 255},
+                       Case{1, 2, 85}, Case{4, 3, 146}, Case{200, 8, 200}, Case{512, 10, 128},
+                       Case{1023, 10, 255}, Case{0xFFFFFFFF, 32, 255}, Case{1u << 31, 32, 128}}) {
+    EXPECT_EQ(ExpandChannel(c.value, c.bits), c.expected) << c.value << " in " << c.bits << " bits";
+  }
+}
+
+std::string Reason(const std::string& file) {
+  try {
+    DecodeChecked(file);
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::BadPicture);
+    const std::string prefix = "t.bmp: ";
+    EXPECT_EQ(error.detail().substr(0, prefix.size()), prefix);
+    return error.detail().substr(prefix.size());
+  }
+  return "(decoded)";
+}
+
+// A 4 x 4 8-bit picture with a 4-colour palette: headers to byte 54, palette to 70, the
+// rows from the bottom at 70, 74, 78 and 82, the end at 86.
+BmpFields Small8() {
+  return {.width = 4,
+          .height = 4,
+          .bitCount = 8,
+          .colorsUsed = 4,
+          .palette = Palette(4),
+          .pixels = PackRows(8, IndexRows(4, 4, 4))};
+}
+
+BmpFields Rle8(std::string data, int height = 4) {
+  return {.width = 4,
+          .height = height,
+          .bitCount = 8,
+          .compression = 1,
+          .colorsUsed = 4,
+          .palette = Palette(4),
+          .pixels = std::move(data)};
+}
+
+struct BadCase {
+  std::string name;
+  std::string file;
+  std::string reason;
+};
+
+std::vector<BadCase> BadCases() {
+  const std::string small = BuildBmp(Small8());
+  auto with = [](auto change) {
+    BmpFields fields = Small8();
+    change(fields);
+    return BuildBmp(fields);
+  };
+  auto patched = [&](std::size_t at, std::uint32_t value, int bytes) {
+    std::string file = small;
+    Put(file, at, value, bytes);
+    return file;
+  };
+  const std::string ends = "the file ends at byte ";
+  return {
+      {"empty file", "", "it does not begin with the BMP signature \"BM\""},
+      {"another signature", "BA" + small.substr(2),
+       "it does not begin with the BMP signature \"BM\""},
+      {"cut in the file header", small.substr(0, 10), ends + "10 inside its file header"},
+      {"cut in the info header", small.substr(0, 30), ends + "30 inside its 40-byte info header"},
+      {"cut in the palette", small.substr(0, 62),
+       "its pixel data offset 70 lies past the end of the file at byte 62"},
+      {"cut in the first row", small.substr(0, 72), ends + "72 but its pixel data runs to byte 86"},
+      {"cut in the last row", small.substr(0, 85), ends + "85 but its pixel data runs to byte 86"},
+      {"more data declared than held", with([](BmpFields& f) { f.sizeImage = 1000; }),
+       ends + "86 but its pixel data runs to byte 1070"},
+      {"unknown header size", with([](BmpFields& f) { f.infoSize = 66; }),
+       "its info header size 66 is none of 12, 16, 40, 52, 56, 64, 108 and 124"},
+      {"width 0", with([](BmpFields& f) { f.width = 0; }), "its width 0 is outside 1 to 32767"},
+      {"negative width", with([](BmpFields& f) { f.width = -4; }),
+       "its width -4 is outside 1 to 32767"},
+      {"width 32768", with([](BmpFields& f) { f.width = 32768; }),
+       "its width 32768 is outside 1 to 32767"},
+      {"height 0", with([](BmpFields& f) { f.height = 0; }),
+       "its height 0 is outside 1 to 32767 rows, bottom-up or top-down"},
+      {"height 32768", with([](BmpFields& f) { f.height = 32768; }),
+       "its height 32768 is outside 1 to 32767 rows, bottom-up or top-down"},
+      {"height -32768", with([](BmpFields& f) { f.height = -32768; }),
+       "its height -32768 is outside 1 to 32767 rows, bottom-up or top-down"},
+      {"the most negative height", with([](BmpFields& f) { f.height = INT32_MIN; }),
+       "its height -2147483648 is outside 1 to 32767 rows, bottom-up or top-down"},
+      {"OS/2 1.x width 0", with([](BmpFields& f) { f.infoSize = 12, f.width = 0; }),
+       "its width 0 is outside 1 to 32767"},
+      {"OS/2 1.x height 40000", with([](BmpFields& f) { f.infoSize = 12, f.height = 40000; }),
+       "its height 40000 is outside 1 to 32767 rows, bottom-up or top-down"},
+      {"decoded larger than allowed",
+       with([](BmpFields& f) { f.width = 32767, f.height = 32767, f.pixels.clear(); }),
+       "its 32767 x 32767 pixels would take 4294705156 bytes decoded, more than the 268435456 "
+       "allowed"},
+      {"decoded just larger than allowed",
+       with([](BmpFields& f) { f.width = 8192, f.height = 8193, f.pixels.clear(); }),
+       "its 8192 x 8193 pixels would take 268468224 bytes decoded, more than the 268435456 "
+       "allowed"},
+      {"decoded as large as allowed, data missing",
+       with([](BmpFields& f) { f.width = 8192, f.height = 8192, f.pixels.clear(); }),
+       ends + "70 but its pixel data runs to byte 67108934"},
+      {"two planes", with([](BmpFields& f) { f.planes = 2; }), "its plane count is 2, not 1"},
+      {"bit count 7", with([](BmpFields& f) { f.bitCount = 7; }),
+       "its bit count 7 is none of 1, 2, 4, 8, 16, 24 and 32"},
+      {"bit count 64", with([](BmpFields& f) { f.bitCount = 64; }),
+       "its bit count 64 is none of 1, 2, 4, 8, 16, 24 and 32"},
+      {"8-bit run-length with 4-bit pixels",
+       with([](BmpFields& f) { f.compression = 1, f.bitCount = 4; }),
+       "it is run-length compressed for 8-bit pixels but its bit count is 4"},
+      {"4-bit run-length with 8-bit pixels", with([](BmpFields& f) { f.compression = 2; }),
+       "it is run-length compressed for 4-bit pixels but its bit count is 8"},
+      {"run-length and top-down", with([](BmpFields& f) { f.compression = 1, f.height = -4; }),
+       "it is run-length compressed and top-down, which cannot be"},
+      {"bit fields with 24-bit pixels", with([](BmpFields& f) {
+         f.compression = 3, f.bitCount = 24, f.palette.clear(), f.masks = {0xFF0000, 0xFF00, 0xFF};
+       }),
+       "it has colour masks but its bit count 24 is neither 16 nor 32"},
+      {"embedded JPEG", with([](BmpFields& f) { f.compression = 4; }),
+       "it holds an embedded JPEG picture, which is not supported"},
+      {"embedded PNG", with([](BmpFields& f) { f.compression = 5; }),
+       "it holds an embedded PNG picture, which is not supported"},
+      {"OS/2 Huffman",
+       with([](BmpFields& f) { f.infoSize = 64, f.compression = 3, f.bitCount = 1; }),
+       "it is compressed with OS/2 Huffman coding, which is not supported"},
+      {"OS/2 24-bit run-length", with([](BmpFields& f) { f.infoSize = 64, f.compression = 4; }),
+       "it is compressed with OS/2 24-bit run-length coding, which is not supported"},
+      {"unknown compression", with([](BmpFields& f) { f.compression = 9; }),
+       "its compression method 9 is unknown"},
+      {"empty colour mask",
+       BuildBmp({.bitCount = 16,
+                 .compression = 3,
+                 .masks = {0xF800, 0, 0x1F},
+                 .pixels = std::string(4, '\0')}),
+       "its green colour mask is empty"},
+      {"colour mask in two runs",
+       BuildBmp({.bitCount = 32,
+                 .compression = 3,
+                 .masks = {0xF0F0, 0xF0000, 0xF00000},
+                 .pixels = std::string(4, '\0')}),
+       "its red colour mask 0xF0F0 is not one run of bits"},
+      {"overlapping colour masks",
+       BuildBmp({.bitCount = 16,
+                 .compression = 3,
+                 .masks = {0xF800, 0x0FE0, 0x1F},
+                 .pixels = std::string(4, '\0')}),
+       "its colour masks 0xF800, 0xFE0 and 0x1F overlap"},
+      {"colour mask beyond 16 bits",
+       BuildBmp({.bitCount = 16,
+                 .compression = 3,
+                 .masks = {0xF800, 0x07E0, 0x1F0000},
+                 .pixels = std::string(4, '\0')}),
+       "its blue colour mask 0x1F0000 has bits outside the 16-bit pixel"},
+      {"cut in the colour masks",
+       BuildBmp({.bitCount = 16, .compression = 3, .masks = {0xF800, 0x07E0}}),
+       ends + "62 inside its colour masks"},
+      {"offset inside the headers", with([](BmpFields& f) { f.dataOffset = 20; }),
+       "its pixel data offset 20 lies inside its headers, which end at byte 54"},
+      {"offset inside the palette", with([](BmpFields& f) { f.dataOffset = 60; }),
+       "its palette of 4 colours runs to byte 70, past the start of its pixel data at byte 60"},
+      {"offset past the end", patched(10, 5000, 4),
+       "its pixel data offset 5000 lies past the end of the file at byte 86"},
+      {"palette longer than its room", with([](BmpFields& f) { f.colorsUsed = 1000; }),
+       "its palette of 1000 colours runs to byte 4054, past the start of its pixel data at byte "
+       "70"},
+      {"OS/2 1.x without a palette",
+       BuildBmp({.infoSize = 12,
+                 .width = 4,
+                 .height = 1,
+                 .bitCount = 8,
+                 .pixels = std::string(4, '\0')}),
+       "it has no room for a palette before its pixel data at byte 26"},
+      {"colour index past the palette", with([](BmpFields& f) {
+         f.pixels = PackRows(8, {{0, 1, 2, 3}, {0, 1, 7, 3}, {0, 0, 0, 0}, {3, 3, 3, 3}});
+       }),
+       "the pixel at 2, 1 has colour index 7, past its palette of 4 colours"},
+      {"1-bit index past a palette of one",
+       BuildBmp({.width = 9,
+                 .height = 1,
+                 .bitCount = 1,
+                 .colorsUsed = 1,
+                 .palette = {0xFFFFFF},
+                 .pixels = PackRows(1, {{0, 0, 0, 0, 0, 0, 0, 0, 1}})}),
+       "the pixel at 8, 0 has colour index 1, past its palette of 1 colour"},
+      {"run past the end of a row", BuildBmp(Rle8(Rle({5, 1, 0, 1}))),
+       "its run-length data at byte 70 runs 5 pixels from column 0, past the end of its row"},
+      {"literal run past the end of a row", BuildBmp(Rle8(Rle({2, 1, 0, 3, 1, 1, 1, 0, 0, 1}))),
+       "its run-length data at byte 72 runs 3 pixels from column 2, past the end of its row"},
+      {"move past the end of a row", BuildBmp(Rle8(Rle({0, 2, 5, 0, 0, 1}))),
+       "its run-length data at byte 70 moves out of the picture"},
+      {"move past the last row", BuildBmp(Rle8(Rle({0, 2, 0, 4, 0, 1}))),
+       "its run-length data at byte 70 moves out of the picture"},
+      {"no end-of-picture marker", BuildBmp(Rle8(Rle({2, 1, 0, 0}))),
+       "its run-length data ends at byte 74 without an end-of-picture marker"},
+      {"cut inside a move", BuildBmp(Rle8(Rle({0, 2, 1}))),
+       "its run-length data ends at byte 73 without an end-of-picture marker"},
+      {"cut inside a literal run", BuildBmp(Rle8(Rle({0, 4, 1, 2}))),
+       "its run-length data ends at byte 74 inside a run of literal pixels"},
+      {"run-length index past the palette", BuildBmp(Rle8(Rle({2, 7, 0, 1}))),
+       "its run-length data at byte 70 uses colour index 7, past its palette of 4 colours"},
+      {"literal index past the palette", BuildBmp(Rle8(Rle({0, 3, 1, 2, 9, 0, 0, 1}))),
+       "its run-length data at byte 70 uses colour index 9, past its palette of 4 colours"},
+      {"4-bit run-length low nibble past the palette",
+       BuildBmp({.width = 4,
+                 .height = 1,
+                 .bitCount = 4,
+                 .compression = 2,
+                 .colorsUsed = 4,
+                 .palette = Palette(4),
+                 .pixels = Rle({2, 0x17, 0, 1})}),
+       "its run-length data at byte 70 uses colour index 7, past its palette of 4 colours"},
+      {"end of line past the last row", BuildBmp(Rle8(Rle({0, 0, 0, 0, 0, 1}), 1)),
+       "its run-length data at byte 72 ends a line past the last row"},
+      {"run past the last row", BuildBmp(Rle8(Rle({0, 0, 1, 1, 0, 1}), 1)),
+       "its run-length data at byte 72 lies past the last row"},
+      {"run-length data declared past the end",
+       [] {
+         BmpFields f = Rle8(Rle({0, 1}));
+         f.sizeImage = 10;
+         return BuildBmp(f);
+       }(),
+       ends + "72 but its pixel data runs to byte 80"},
+  };
+}
+
+TEST(BmpDecoderTest, RejectsFaultyFilesWithTheReason) {
+  for (const BadCase& c : BadCases()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Reason(c.file), c.reason);
+  }
+}
+
+TEST(BmpDecoderTest, ReportsTheFirstFaultInFileOrderWhateverTheThreads) {
+  // Rows from the bottom in the file: row 15 from the top comes before row 3.
+  Rows rows = IndexRows(6, 20, 4);
+  rows[3][1] = 9;
+  rows[15][4] = 8;
+  const std::string file = BuildBmp({.width = 6,
+                                     .height = 20,
+                                     .bitCount = 8,
+                                     .colorsUsed = 4,
+                                     .palette = Palette(4),
+                                     .pixels = PackRows(8, rows)});
+  const MemorySource source(Bytes(file));
+  const BmpDecoder decoder(source, "t.bmp");
+  std::vector<std::uint32_t> pixels(6 * 20);
+  for (const DecodeOptions options :
+       {DecodeOptions{1, 0}, DecodeOptions{5, 8}, DecodeOptions{20, 1}}) {
+    try {
+      decoder.Decode(pixels.data(), 6, options);
+      ADD_FAILURE() << "decoded";
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.detail(),
+                "t.bmp: the pixel at 4, 15 has colour index 8, past its palette of 4 colours")
+          << options.threads << " threads";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tolvarn::picture

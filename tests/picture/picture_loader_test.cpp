@@ -1,0 +1,197 @@
+#include "platform/picture/picture_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "catalogue/fatal_error.h"
+#include "platform/picture/bmp_encoder.h"
+#include "tests/picture/bmp_builder.h"
+
+#if defined(__unix__)
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
+
+namespace tolvarn::picture {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test runs in a fresh temporary working folder, as the viewer does in its own.
+class PictureLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    folder_ =
+        fs::temp_directory_path() /
+        ("tolvarn-picture-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    fs::current_path(folder_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(folder_);
+  }
+
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // The whole report line of the failure, with its kind.
+  static std::pair<ErrorKind, std::string> Failure(const fs::path& path) {
+    try {
+      LoadPicture(path);
+    } catch (const FatalError& error) {
+      return {error.kind(), error.what()};
+    }
+    return {ErrorKind::Overflow, "(loaded)"};
+  }
+
+  fs::path previous_;
+  fs::path folder_;
+};
+
+TEST_F(PictureLoaderTest, LoadsIntoRgb32WithEveryPixel) {
+  // Wide enough to be converted by several threads, with padded rows.
+  const int width = 1501;
+  const int height = 997;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      pixels[static_cast<std::size_t>(y) * width + x] =
+          static_cast<std::uint32_t>((x * 7 + y * 13) & 0xFF) << 16 | ((x ^ y) & 0xFF) << 8 |
+          ((x + y * 3) & 0xFF);
+    }
+  }
+  Write("lev0.bmp", EncodeBmp24(width, height, pixels));
+
+  const QImage image = LoadPicture("lev0.bmp");
+  ASSERT_EQ(image.format(), QImage::Format_RGB32);
+  ASSERT_EQ(image.width(), width);
+  ASSERT_EQ(image.height(), height);
+  int wrong = 0;
+  for (int y = 0; y < height; ++y) {
+    const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+    for (int x = 0; x < width; ++x) {
+      wrong += line[x] != (0xFF000000u | pixels[static_cast<std::size_t>(y) * width + x]) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(PictureLoaderTest, ImageOutlivesItsCopiesAndSharesThePixels) {
+  Write("lev1.bmp",
+        EncodeBmp24(2, 2, std::vector<std::uint32_t>{0x112233, 0x445566, 0x778899, 0xAABBCC}));
+  QImage copy;
+  {
+    const QImage image = LoadPicture("lev1.bmp");
+    copy = image;
+    EXPECT_EQ(copy.constBits(), image.constBits());
+  }
+  EXPECT_EQ(copy.pixel(1, 1), 0xFFAABBCCu);
+  // A writer detaches from the loaded pixels instead of changing them for other holders.
+  QImage writer = copy;
+  writer.setPixel(0, 0, 0xFF000000u);
+  EXPECT_EQ(copy.pixel(0, 0), 0xFF112233u);
+}
+
+TEST_F(PictureLoaderTest, ReportsEachFailureNamingTheFileAsGiven) {
+  Write("lev3.bmp", fixtures::BuildBmp({.width = 4, .height = 4}));
+  fs::create_directory("lev4.bmp");
+  fs::create_directory("maps");
+  struct Case {
+    fs::path path;
+    ErrorKind kind;
+    std::string report;
+  };
+  const std::vector<Case> cases = {
+      {"lev2.bmp", ErrorKind::FileNotFound, "File not found: lev2.bmp"},
+      {"maps/lev2.bmp", ErrorKind::FileNotFound, "File not found: maps/lev2.bmp"},
+      {"lev3.bmp/lev2.bmp", ErrorKind::FileNotFound, "File not found: lev3.bmp/lev2.bmp"},
+      {"lev4.bmp", ErrorKind::CannotOpenFile, "Cannot open file: lev4.bmp: Is a directory"},
+      {"lev3.bmp", ErrorKind::BadPicture,
+       "Bad picture: lev3.bmp: the file ends at byte 54 but its pixel data runs to byte 102"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    const auto [kind, report] = Failure(c.path);
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(report, c.report);
+  }
+}
+
+#if defined(__unix__)
+TEST_F(PictureLoaderTest, ReportsAPipeInsteadOfWaitingForIt) {
+  ASSERT_EQ(::mkfifo("lev5.bmp", 0600), 0);
+  const auto [kind, report] = Failure("lev5.bmp");
+  EXPECT_EQ(kind, ErrorKind::CannotOpenFile);
+  EXPECT_EQ(report, "Cannot open file: lev5.bmp: not a regular file");
+}
+
+TEST_F(PictureLoaderTest, ReportsAnUnreadableFileWithTheSystemsReason) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "running as root, which may read any file";
+  }
+  Write("lev2.bmp", EncodeBmp24(1, 1, std::vector<std::uint32_t>{0}));
+  fs::permissions("lev2.bmp", fs::perms::none);
+  const auto [kind, report] = Failure("lev2.bmp");
+  EXPECT_EQ(kind, ErrorKind::CannotOpenFile);
+  EXPECT_EQ(report, "Cannot open file: lev2.bmp: Permission denied");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TOLVARN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOLVARN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+TEST_F(PictureLoaderTest, ReportsOutOfMemoryWhenThePictureCannotBeHeld) {
+#if defined(TOLVARN_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#else
+  // A tiny run-length file of a 4096 x 4096 picture: 64 MiB decoded, in a child process
+  // whose address space leaves no room for it.
+  fixtures::BmpFields fields{.width = 4096,
+                             .height = 4096,
+                             .bitCount = 8,
+                             .compression = 1,
+                             .colorsUsed = 1,
+                             .palette = {0x000000},
+                             .pixels = std::string("\0\1", 2)};
+  Write("lev0.bmp", fixtures::BuildBmp(fields));
+  EXPECT_EXIT(
+      {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        std::ifstream status("/proc/self/statm");
+        std::size_t pages = 0;
+        status >> pages;
+        limit.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + (16u << 20);
+        ::setrlimit(RLIMIT_AS, &limit);
+        try {
+          LoadPicture("lev0.bmp");
+        } catch (const FatalError& error) {
+          std::fprintf(stderr, "%s\n", error.what());
+          std::exit(error.kind() == ErrorKind::OutOfMemory ? 3 : 4);
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(3),
+      "Out of memory: lev0.bmp: 67108864 bytes for its 4096 x 4096 pixels cannot be had");
+#endif
+}
+#endif
+
+}  // namespace
+}  // namespace tolvarn::picture
