@@ -1,6 +1,7 @@
 #include "platform/menu.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,16 +22,58 @@ QString ToQString(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// Qt opens a drop-down even for a menu without items. The menu bar's entry is therefore a
+// plain item of its own, which opens the drop-down only while the menu holds items.
+class MenuEntry : public QObject {
+ public:
+  MenuEntry(QMenu* menu, QAction* entry) : QObject(menu), menu_(menu), entry_(entry) {
+    menu->installEventFilter(this);
+    Update();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == menu_ &&
+        (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved)) {
+      // An ActionRemoved event comes before the action leaves the list.
+      QMetaObject::invokeMethod(
+          this, [this] { Update(); }, Qt::QueuedConnection);
+      Update();
+    }
+    return false;
+  }
+
+ private:
+  void Update() {
+    if (entry_ != nullptr) {
+      entry_->setMenu(menu_->isEmpty() ? nullptr : menu_.data());
+    }
+  }
+
+  QPointer<QMenu> menu_;
+  QPointer<QAction> entry_;
+};
+
+}  // namespace
+
 struct Menu::Impl {
   QPointer<QMenu> menu;
+  QPointer<QAction> entry;
 };
 
 Menu::Menu(Form& form, std::string_view caption) : impl_(std::make_unique<Impl>()) {
-  auto* window = static_cast<QMainWindow*>(form.widget());
-  impl_->menu = window->menuBar()->addMenu(ToQString(caption));
+  QMenuBar* bar = static_cast<QMainWindow*>(form.widget())->menuBar();
+  impl_->menu = new QMenu(ToQString(caption), bar);
+  impl_->entry = bar->addAction(ToQString(caption));
+  new MenuEntry(impl_->menu, impl_->entry);
 }
 
-Menu::~Menu() { delete impl_->menu; }
+Menu::~Menu() {
+  delete impl_->entry;
+  delete impl_->menu;
+}
 
 QMenu* Menu::menu() const { return impl_->menu; }
 

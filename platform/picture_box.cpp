@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "catalogue/fatal_error.h"
@@ -96,12 +95,12 @@ class PictureBoxWidget : public QFrame {
     if (innerWidth == 0 || innerHeight == 0 || !(std::abs(x) < kFar) || !(std::abs(y) < kFar)) {
       return;
     }
-    if (!CopyWhole(image, x, y, innerWidth, innerHeight)) {
-      QPainter painter(&canvas_);
-      painter.setClipRect(QRectF(0, 0, innerWidth, innerHeight));
-      painter.setCompositionMode(QPainter::CompositionMode_Source);
-      painter.drawImage(QPointF(x, y), image);
-    }
+    // Qt's raster engine copies only the rows and columns inside the clip.
+    QPainter painter(&canvas_);
+    painter.setClipRect(QRectF(0, 0, innerWidth, innerHeight));
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(x, y), image);
+    painter.end();
     update(contentsRect());
   }
 
@@ -198,33 +197,6 @@ class PictureBoxWidget : public QFrame {
       painter.drawImage(QPointF(0, 0), canvas_);
     }
     canvas_ = std::move(grown);
-  }
-
-  // A whole-pixel offset at one device pixel per pixel is a plain copy of the rows that
-  // fall inside the inner area.
-  bool CopyWhole(const QImage& image, float x, float y, int innerWidth, int innerHeight) {
-    if (canvas_.devicePixelRatio() != 1.0 || image.devicePixelRatio() != 1.0 ||
-        image.format() != QImage::Format_RGB32 || x != std::floor(x) || y != std::floor(y)) {
-      return false;
-    }
-    const long long left = static_cast<long long>(x);
-    const long long top = static_cast<long long>(y);
-    const long long fromX = std::max(0LL, left);
-    const long long fromY = std::max(0LL, top);
-    const long long toX = std::min<long long>(innerWidth, left + image.width());
-    const long long toY = std::min<long long>(innerHeight, top + image.height());
-    if (fromX >= toX || fromY >= toY) {
-      return true;
-    }
-    const auto bytes = static_cast<std::size_t>(toX - fromX) * sizeof(QRgb);
-    for (long long row = fromY; row < toY; ++row) {
-      const auto* source =
-          reinterpret_cast<const QRgb*>(image.constScanLine(static_cast<int>(row - top))) +
-          (fromX - left);
-      auto* target = reinterpret_cast<QRgb*>(canvas_.scanLine(static_cast<int>(row))) + fromX;
-      std::memcpy(target, source, bytes);
-    }
-    return true;
   }
 
   QImage canvas_;

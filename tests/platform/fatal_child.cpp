@@ -1,0 +1,127 @@
+// A small program that fails inside one kind of notification, chosen by its argument, for
+// the failure report test. It says on standard output what it got to, and what the report
+// box showed when it appeared; then it closes the box with Return, as a user would.
+
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QtTest>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "catalogue/fatal_error.h"
+#include "platform/application.h"
+#include "platform/form.h"
+#include "platform/menu.h"
+#include "platform/picture_box.h"
+#include "platform/scroll_bar.h"
+
+using tolvarn::ErrorKind;
+using tolvarn::FatalError;
+namespace platform = tolvarn::platform;
+
+namespace {
+
+void Say(const QString& line) {
+  std::printf("%s\n", line.toUtf8().constData());
+  std::fflush(stdout);
+}
+
+// Standard error must hold the report alone, so the toolkit's own messages go elsewhere.
+void ToStandardOutput(QtMsgType, const QMessageLogContext&, const QString& message) {
+  Say("qt: " + message);
+}
+
+void WatchForReport(const platform::Form& form) {
+  auto* timer = new QTimer(QCoreApplication::instance());
+  QObject::connect(timer, &QTimer::timeout, [timer, &form] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      return;
+    }
+    timer->stop();
+    QString text = box->text();
+    text.replace('\n', "\\n");
+    Say(QString("report|%1|%2|critical=%3|buttons=%4|modal=%5|window-visible=%6")
+            .arg(box->windowTitle(), text)
+            .arg(box->icon() == QMessageBox::Critical)
+            .arg(box->buttons().size())
+            .arg(box->windowModality() == Qt::ApplicationModal)
+            .arg(form.widget()->isVisible()));
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  timer->start(10);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  qInstallMessageHandler(ToStandardOutput);
+  if (mode == "before-application") {
+    platform::ReportFatal(FatalError(ErrorKind::CannotOpenFile, "location.txt: access denied"));
+  }
+
+  platform::Application app(argc, argv, "Tolvarn teleport location tool");
+  platform::Form form("Child", 11415, 7935);
+  platform::ScrollBar bar(form, platform::Orientation::Horizontal);
+  platform::PictureBox viewport(form, platform::PictureBox::Kind::Viewport);
+  platform::Menu menu(form, "&Level");
+  platform::MenuItemArray items(menu, {"Level 0 (main world)", "Level 1"});
+  viewport.setWidth(3000);
+  viewport.setHeight(3000);
+  bar.setTop(4000);
+  bar.setWidth(3000);
+  bar.setHeight(255);
+  bar.setMax(100);
+  WatchForReport(form);
+
+  if (mode == "load") {
+    form.onLoad(
+        [] { throw FatalError(ErrorKind::FileNotFound, "location.txt in the working folder"); });
+    form.onResize([] { Say("size notification"); });
+  } else if (mode == "nested" || mode == "memory") {
+    form.onResize([&] {
+      Say("layout begins");
+      bar.setValue(5);
+      Say("after the failing step");
+    });
+    bar.onChange([&] {
+      if (mode == "memory") {
+        throw std::bad_alloc();
+      }
+      throw FatalError(ErrorKind::BadPicture, "lev3.bmp: not a bitmap\nread at offset 0");
+    });
+  } else if (mode == "click") {
+    items.onClick([&](std::int16_t index) {
+      items.setChecked(static_cast<std::int16_t>(index + 5), true);
+      Say("after the failing step");
+    });
+    QTimer::singleShot(0, [&] { items.action(1)->trigger(); });
+  } else if (mode == "mouse") {
+    viewport.onMouseDown([](std::int16_t, std::int16_t, float x, float) {
+      throw FatalError(ErrorKind::Overflow, "map x " + std::to_string(x));
+    });
+    QTimer::singleShot(0, [&] {
+      const QPointF at(12.0, 12.0);
+      QMouseEvent press(QEvent::MouseButtonPress, at, viewport.widget()->mapToGlobal(at),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(viewport.widget(), &press);
+      Say("after the failing step");
+    });
+  }
+
+  form.show();
+  Say("shown");
+  if (mode == "main") {
+    platform::ReportFatal(FatalError(ErrorKind::ReadPastEndOfFile, "location.txt, line 3"));
+  }
+  QTimer::singleShot(5000, [] {
+    Say("no failure");
+    QApplication::quit();
+  });
+  return app.run();
+}

@@ -1,0 +1,269 @@
+// Scroll bars: 16-bit ranges that may be reversed, the value pulled into a new range, and
+// the change notification after user steps, program writes and the end of a thumb drag.
+
+#include "platform/scroll_bar.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QtTest>
+#include <vector>
+
+#include "platform/form.h"
+
+using tolvarn::platform::Form;
+using tolvarn::platform::Orientation;
+using tolvarn::platform::ScrollBar;
+
+namespace {
+
+// A shown form with one bar of the design's size, which records each change notification
+// with the value that the handler read.
+struct BarOnForm {
+  explicit BarOnForm(Orientation orientation) : form("Bars", 11415, 7935), bar(form, orientation) {
+    if (orientation == Orientation::Horizontal) {
+      bar.setTop(7440);
+      bar.setWidth(11175);
+      bar.setHeight(255);
+    } else {
+      bar.setLeft(11160);
+      bar.setWidth(255);
+      bar.setHeight(7455);
+    }
+    bar.onChange([this] { changes.push_back(bar.value()); });
+    form.show();
+    QApplication::setActiveWindow(form.widget());
+  }
+
+  QScrollBar* widget() const { return static_cast<QScrollBar*>(bar.widget()); }
+
+  QRect part(QStyle::SubControl control) const {
+    QStyleOptionSlider option;
+    option.initFrom(widget());
+    option.subControls = QStyle::SC_All;
+    option.orientation = widget()->orientation();
+    option.minimum = widget()->minimum();
+    option.maximum = widget()->maximum();
+    option.sliderPosition = widget()->sliderPosition();
+    option.sliderValue = widget()->value();
+    option.singleStep = widget()->singleStep();
+    option.pageStep = widget()->pageStep();
+    option.upsideDown = widget()->invertedAppearance();
+    return widget()->style()->subControlRect(QStyle::CC_ScrollBar, &option, control, widget());
+  }
+
+  Form form;
+  ScrollBar bar;
+  std::vector<int> changes;
+};
+
+}  // namespace
+
+class ScrollBarTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startsEmptyAndTakesTheFocus();
+  void programWritesNotifyOnChangeOnly();
+  void lowerMaximumPullsTheValueIn();
+  void reversedBarHoldsValuesBelowItsMinimum();
+  void arrowAndPageClicksNotify();
+  void keysStepAndNotify();
+  void thumbDragNotifiesAtReleaseOnly();
+  void writeInsideAChangeHandlerNotifiesAtOnce();
+};
+
+void ScrollBarTest::startsEmptyAndTakesTheFocus() {
+  BarOnForm bars(Orientation::Vertical);
+  QCOMPARE(bars.bar.min(), std::int16_t{0});
+  QCOMPARE(bars.bar.max(), std::int16_t{0});
+  QCOMPARE(bars.bar.value(), std::int16_t{0});
+  QCOMPARE(bars.widget()->orientation(), Qt::Vertical);
+  QCOMPARE(bars.widget()->focusPolicy(), Qt::StrongFocus);
+  QVERIFY(!bars.widget()->hasTracking());
+  // A page is the bar's length less two arrow steps of overlap.
+  QCOMPARE(bars.widget()->singleStep(), 16);
+  QCOMPARE(bars.widget()->pageStep(), 497 - 32);
+}
+
+void ScrollBarTest::programWritesNotifyOnChangeOnly() {
+  BarOnForm bars(Orientation::Horizontal);
+  bars.bar.setMax(3355);
+  QVERIFY(bars.changes.empty());
+  bars.bar.setValue(1500);
+  QCOMPARE(bars.changes, std::vector<int>{1500});
+  bars.bar.setValue(1500);
+  QCOMPARE(bars.changes, std::vector<int>{1500});
+  bars.bar.setValue(0);
+  QCOMPARE(bars.changes, (std::vector<int>{1500, 0}));
+  // Out of range writes land on the nearer end.
+  bars.bar.setValue(32767);
+  QCOMPARE(bars.bar.value(), std::int16_t{3355});
+  bars.bar.setValue(-32768);
+  QCOMPARE(bars.bar.value(), std::int16_t{0});
+  QCOMPARE(bars.changes, (std::vector<int>{1500, 0, 3355, 0}));
+  QCOMPARE(bars.widget()->maximum(), 3355);
+}
+
+void ScrollBarTest::lowerMaximumPullsTheValueIn() {
+  BarOnForm bars(Orientation::Horizontal);
+  bars.bar.setMax(283);
+  bars.bar.setValue(283);
+  bars.changes.clear();
+
+  bars.bar.setMax(183);  // the value moves with the maximum, and says so
+  QCOMPARE(bars.bar.value(), std::int16_t{183});
+  QCOMPARE(bars.changes, std::vector<int>{183});
+  bars.bar.setMax(500);  // a higher maximum leaves the value
+  QCOMPARE(bars.bar.value(), std::int16_t{183});
+  QCOMPARE(bars.changes, std::vector<int>{183});
+  bars.bar.setMax(-76);  // reversed: the range is -76 to 0
+  QCOMPARE(bars.bar.value(), std::int16_t{0});
+  QCOMPARE(bars.changes, (std::vector<int>{183, 0}));
+  bars.bar.setMax(32767);
+  bars.bar.setMax(-32768);
+  QCOMPARE(bars.bar.value(), std::int16_t{0});
+  QCOMPARE(bars.bar.max(), std::int16_t{-32768});
+}
+
+void ScrollBarTest::reversedBarHoldsValuesBelowItsMinimum() {
+  BarOnForm bars(Orientation::Vertical);
+  QVERIFY(QTest::qWaitForWindowExposed(bars.form.widget()));
+  bars.bar.setMax(-76);
+  QCOMPARE(bars.bar.min(), std::int16_t{0});
+  QCOMPARE(bars.bar.max(), std::int16_t{-76});
+  QCOMPARE(bars.bar.value(), std::int16_t{0});
+  const QRect atMinimum = bars.part(QStyle::SC_ScrollBarSlider);
+
+  bars.bar.setValue(-76);
+  QCOMPARE(bars.bar.value(), std::int16_t{-76});
+  QCOMPARE(bars.changes, std::vector<int>{-76});
+  const QRect atMaximum = bars.part(QStyle::SC_ScrollBarSlider);
+  // The thumb is at the top at the minimum and at the bottom at the maximum.
+  QVERIFY(atMinimum.top() < atMaximum.top());
+  QCOMPARE(atMinimum.top(), bars.part(QStyle::SC_ScrollBarGroove).top());
+  QCOMPARE(atMaximum.bottom(), bars.part(QStyle::SC_ScrollBarGroove).bottom());
+
+  bars.bar.setValue(-100);
+  QCOMPARE(bars.bar.value(), std::int16_t{-76});
+  bars.bar.setValue(5);
+  QCOMPARE(bars.bar.value(), std::int16_t{0});
+
+  // Stepping down moves toward the maximum.
+  bars.widget()->setFocus();
+  QTest::keyClick(bars.widget(), Qt::Key_Down);
+  QCOMPARE(bars.bar.value(), std::int16_t{-16});
+  QTest::keyClick(bars.widget(), Qt::Key_End);
+  QCOMPARE(bars.bar.value(), std::int16_t{-76});
+  QCOMPARE(bars.changes, (std::vector<int>{-76, 0, -16, -76}));
+
+  // Screen readers get the bar's own numbers.
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bars.widget());
+  QVERIFY(accessible != nullptr);
+  QCOMPARE(accessible->role(), QAccessible::ScrollBar);
+  QAccessibleValueInterface* value = accessible->valueInterface();
+  QVERIFY(value != nullptr);
+  QCOMPARE(value->currentValue().toInt(), -76);
+  QCOMPARE(value->minimumValue().toInt(), 0);
+  QCOMPARE(value->maximumValue().toInt(), -76);
+  QCOMPARE(accessible->text(QAccessible::Value), QString("-76"));
+  value->setCurrentValue(-40);
+  QCOMPARE(bars.bar.value(), std::int16_t{-40});
+  QCOMPARE(bars.changes.back(), -40);
+
+  // Back to a normal range.
+  bars.bar.setMax(100);
+  QCOMPARE(bars.bar.value(), std::int16_t{0});
+  QCOMPARE(bars.widget()->value(), 0);
+  bars.bar.setValue(60);
+  QCOMPARE(bars.widget()->value(), 60);
+  QCOMPARE(value->currentValue().toInt(), 60);
+}
+
+void ScrollBarTest::arrowAndPageClicksNotify() {
+  BarOnForm bars(Orientation::Horizontal);
+  QVERIFY(QTest::qWaitForWindowExposed(bars.form.widget()));
+  bars.bar.setMax(3355);
+  const int page = bars.widget()->pageStep();
+  QCOMPARE(page, 745 - 32);
+
+  QTest::mouseClick(bars.widget(), Qt::LeftButton, {},
+                    bars.part(QStyle::SC_ScrollBarAddLine).center());
+  QCOMPARE(bars.changes, std::vector<int>{16});
+  QTest::mouseClick(bars.widget(), Qt::LeftButton, {},
+                    bars.part(QStyle::SC_ScrollBarAddPage).center());
+  QCOMPARE(bars.changes, (std::vector<int>{16, 16 + page}));
+  QTest::mouseClick(bars.widget(), Qt::LeftButton, {},
+                    bars.part(QStyle::SC_ScrollBarSubLine).center());
+  QCOMPARE(bars.changes, (std::vector<int>{16, 16 + page, page}));
+  QTest::mouseClick(bars.widget(), Qt::LeftButton, {},
+                    bars.part(QStyle::SC_ScrollBarSubPage).center());
+  QCOMPARE(bars.changes, (std::vector<int>{16, 16 + page, page, 0}));
+  // At the minimum an arrow step changes nothing and says nothing.
+  QTest::mouseClick(bars.widget(), Qt::LeftButton, {},
+                    bars.part(QStyle::SC_ScrollBarSubLine).center());
+  QCOMPARE(bars.changes.size(), std::size_t{4});
+}
+
+void ScrollBarTest::keysStepAndNotify() {
+  BarOnForm bars(Orientation::Vertical);
+  QVERIFY(QTest::qWaitForWindowActive(bars.form.widget()));
+  bars.bar.setMax(531);
+  // The bar takes the focus from a click, as from the Tab key.
+  QTest::mouseClick(bars.widget(), Qt::LeftButton, {},
+                    bars.part(QStyle::SC_ScrollBarAddLine).center());
+  QCOMPARE(QApplication::focusWidget(), bars.widget());
+  bars.changes.clear();
+
+  const int page = bars.widget()->pageStep();
+  QTest::keyClick(bars.widget(), Qt::Key_Down);
+  QTest::keyClick(bars.widget(), Qt::Key_PageDown);
+  QTest::keyClick(bars.widget(), Qt::Key_Up);
+  QTest::keyClick(bars.widget(), Qt::Key_End);
+  QTest::keyClick(bars.widget(), Qt::Key_PageDown);  // at the end: nothing
+  QTest::keyClick(bars.widget(), Qt::Key_Home);
+  QCOMPARE(bars.changes, (std::vector<int>{32, 32 + page, 16 + page, 531, 0}));
+}
+
+void ScrollBarTest::thumbDragNotifiesAtReleaseOnly() {
+  BarOnForm bars(Orientation::Horizontal);
+  QVERIFY(QTest::qWaitForWindowExposed(bars.form.widget()));
+  bars.bar.setMax(3355);
+  const QPoint start = bars.part(QStyle::SC_ScrollBarSlider).center();
+
+  QTest::mousePress(bars.widget(), Qt::LeftButton, {}, start);
+  for (int dx = 20; dx <= 200; dx += 20) {
+    QTest::mouseMove(bars.widget(), start + QPoint(dx, 0));
+    QVERIFY(bars.changes.empty());
+    QCOMPARE(bars.bar.value(), std::int16_t{0});
+  }
+  QVERIFY(bars.widget()->sliderPosition() > 0);
+  QTest::mouseRelease(bars.widget(), Qt::LeftButton, {}, start + QPoint(200, 0));
+  QCOMPARE(bars.changes.size(), std::size_t{1});
+  QVERIFY(bars.bar.value() > 0);
+  QCOMPARE(bars.changes.front(), int{bars.bar.value()});
+  QCOMPARE(bars.widget()->sliderPosition(), int{bars.bar.value()});
+}
+
+void ScrollBarTest::writeInsideAChangeHandlerNotifiesAtOnce() {
+  Form form("Nested", 11415, 7935);
+  ScrollBar hs(form, Orientation::Horizontal);
+  ScrollBar vs(form, Orientation::Vertical);
+  hs.setMax(100);
+  vs.setMax(100);
+  std::vector<int> order;
+  vs.onChange([&] { order.push_back(2); });
+  hs.onChange([&] {
+    order.push_back(1);
+    vs.setValue(hs.value());
+    order.push_back(3);
+  });
+  hs.setValue(40);
+  QCOMPARE(order, (std::vector<int>{1, 2, 3}));
+  QCOMPARE(vs.value(), std::int16_t{40});
+}
+
+QTEST_MAIN(ScrollBarTest)
+#include "scroll_bar_test.moc"
