@@ -124,6 +124,7 @@ TEST(MapToTile, QuotientOutsideThirtyTwoBitsIsAnOverflow) {
   }
   try {
     MapToTile(1e30f, 4);
+    ADD_FAILURE() << "no error for 1e30";
   } catch (const FatalError& error) {
     EXPECT_EQ(std::string(error.what()),
               "Overflow: tile coordinate: map coordinate 1.00000002e+30 divided by 4 is outside "

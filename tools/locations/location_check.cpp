@@ -37,6 +37,50 @@ bool IntervalsCover(std::vector<std::pair<int, int>>& spans, int from, int to) {
   return false;
 }
 
+// The total length that a changing set of closed intervals covers, over fixed edges.
+class CoveredLength {
+ public:
+  explicit CoveredLength(const std::vector<int>& edges)
+      : edges_(edges), count_(4 * edges.size()), length_(4 * edges.size()) {}
+
+  void add(int from, int to, int delta) {
+    const auto index = [&](int value) {
+      return static_cast<std::size_t>(std::lower_bound(edges_.begin(), edges_.end(), value) -
+                                      edges_.begin());
+    };
+    Update(1, 0, edges_.size() - 1, index(from), index(to), delta);
+  }
+
+  int covered() const { return length_[1]; }
+
+ private:
+  // Node covers edges [low, high]; the update covers edges [from, to].
+  void Update(std::size_t node, std::size_t low, std::size_t high, std::size_t from, std::size_t to,
+              int delta) {
+    if (to <= low || high <= from) {
+      return;
+    }
+    if (from <= low && high <= to) {
+      count_[node] += delta;
+    } else {
+      const std::size_t middle = (low + high) / 2;
+      Update(2 * node, low, middle, from, to, delta);
+      Update(2 * node + 1, middle, high, from, to, delta);
+    }
+    if (count_[node] > 0) {
+      length_[node] = edges_[high] - edges_[low];
+    } else if (high - low == 1) {
+      length_[node] = 0;
+    } else {
+      length_[node] = length_[2 * node] + length_[2 * node + 1];
+    }
+  }
+
+  const std::vector<int>& edges_;
+  std::vector<int> count_;
+  std::vector<int> length_;
+};
+
 // Whether the union of the boxes holds every point of target.
 bool UnionCovers(const std::vector<Box>& boxes, const Box& target) {
   std::vector<std::pair<int, int>> spans;
@@ -53,33 +97,46 @@ bool UnionCovers(const std::vector<Box>& boxes, const Box& target) {
     return vertical ? IntervalsCover(spans, target.y1, target.y2)
                     : IntervalsCover(spans, target.x1, target.x2);
   }
-  // A box with area: the union is closed, so it holds the whole box exactly when it
-  // covers each vertical strip between consecutive box edges over the full height.
-  std::vector<Box> clipped;
-  std::vector<int> edges = {target.x1, target.x2};
+  // A box with area: every union of these boxes is closed, so it holds the whole box
+  // exactly when the part of the box that it covers has the box's full area. Swept from
+  // left to right with a segment tree over the y edges; a strip whose covered height
+  // falls short ends the test at once.
+  struct Event {
+    int x;
+    int delta;  // +1 where a box begins, -1 where it ends
+    int y1, y2;
+  };
+  std::vector<Event> events;
+  std::vector<int> ys = {target.y1, target.y2};
   for (const Box& b : boxes) {
     const Box c{std::max(b.x1, target.x1), std::max(b.y1, target.y1), std::min(b.x2, target.x2),
                 std::min(b.y2, target.y2)};
     if (c.x1 < c.x2 && c.y1 < c.y2) {
-      clipped.push_back(c);
-      edges.push_back(c.x1);
-      edges.push_back(c.x2);
+      events.push_back({c.x1, +1, c.y1, c.y2});
+      events.push_back({c.x2, -1, c.y1, c.y2});
+      ys.push_back(c.y1);
+      ys.push_back(c.y2);
     }
   }
-  std::sort(edges.begin(), edges.end());
-  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-  for (std::size_t s = 0; s + 1 < edges.size(); ++s) {
-    spans.clear();
-    for (const Box& c : clipped) {
-      if (c.x1 <= edges[s] && edges[s + 1] <= c.x2) {
-        spans.emplace_back(c.y1, c.y2);
-      }
-    }
-    if (!IntervalsCover(spans, target.y1, target.y2)) {
+  if (events.empty()) {
+    return false;
+  }
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.x < b.x; });
+  CoveredLength tree(ys);
+  const int height = target.y2 - target.y1;
+  int x = target.x1;
+  for (std::size_t e = 0; e < events.size();) {
+    if (events[e].x > x && tree.covered() < height) {
       return false;
     }
+    x = events[e].x;
+    for (; e < events.size() && events[e].x == x; ++e) {
+      tree.add(events[e].y1, events[e].y2, events[e].delta);
+    }
   }
-  return true;
+  return x >= target.x2;
 }
 
 std::string Subject(int level, std::int32_t line, const std::string& name) {
