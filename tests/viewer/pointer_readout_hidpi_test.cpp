@@ -41,7 +41,7 @@ void PointerReadoutHighDpiTest::readoutNamesTheMapPixelUnderThePointer_data() {
                                       "[Unnamed location] Teleport coordinates: 22, 11, 1 ");
   QTest::newRow("below it") << QPoint(37, 22)
                             << QStringLiteral(
-                                   "[Unnamed location] Teleport coordinates: 22, 11, 1 ");
+                                   "[Unnamed location] Teleport coordinates: 22, 12, 1 ");
   QTest::newRow("on 300,250") << QPoint(200, 200)
                               << QStringLiteral("[Pixel 300 250] Teleport coordinates: 4B, 3E, 1 ");
 }
@@ -59,6 +59,8 @@ void PointerReadoutHighDpiTest::readoutNamesTheMapPixelUnderThePointer() {
   form.hs.setValue(100);
   form.vs.setValue(50);
 
+  // From the next pixel: the toolkit drops a move to where the pointer already is.
+  QTest::mouseMove(window, WindowPoint(form, inner.x() + 1, inner.y() + 1));
   QTest::mouseMove(window, WindowPoint(form, inner.x(), inner.y()));
   QCOMPARE(QString::fromStdString(form.lbl.caption()), status);
 

@@ -18,7 +18,7 @@ namespace {
 const std::string kLocations =
     "0,1700,950,1800,1000\r\nCastle\r\n"
     "0,20,20,30,30\r\nEdge\r\n"
-    "1,1024,0,1100,20\r\nPast the edge\r\n"
+    "1,1024,0,1090,20\r\nPast the edge\r\n"
     "-1\r\n";
 
 const QString kCastleStatus = QStringLiteral("[Castle] Teleport coordinates: 1AE, F5, 0 ");
@@ -28,6 +28,14 @@ const QString kCastleMessage =
 QString Status(const frmMain& form) { return QString::fromStdString(form.lbl.caption()); }
 
 QWindow* Window(const frmMain& form) { return form.widget()->windowHandle(); }
+
+// Moves the pointer to inner pixel (x, y) of the viewport. The toolkit drops a move to
+// where the pointer already is, which an earlier window at the same place may have left
+// it, so the pointer comes from the next pixel.
+void MoveTo(const frmMain& form, int x, int y) {
+  QTest::mouseMove(Window(form), WindowPoint(form, x + 1, y + 1));
+  QTest::mouseMove(Window(form), WindowPoint(form, x, y));
+}
 
 }  // namespace
 
@@ -57,7 +65,7 @@ void PointerReadoutTest::workedExample() {
   form.hs.setValue(1500);
   form.vs.setValue(900);
 
-  QTest::mouseMove(Window(form), WindowPoint(form, 223, 80));
+  MoveTo(form, 223, 80);
   QCOMPARE(Status(form), kCastleStatus);
 
   BoxWatcher watcher;
@@ -111,14 +119,15 @@ void PointerReadoutTest::positionsOutsideTheViewportWhileAButtonIsHeld() {
   BoxWatcher watcher;
 
   // Pressed inside, the viewport keeps the pointer while the button is held: below it
-  // (over the bar) and left of and above the window alike.
+  // (over the bar), and left of the window and above the viewport (over the menu bar).
+  MoveTo(form, 5, 5);
   QTest::mousePress(Window(form), Qt::RightButton, {}, WindowPoint(form, 5, 5));
   const int below = form.Picture1.innerHeight() + 10;
   QTest::mouseMove(Window(form), WindowPoint(form, 5, below));
   QCOMPARE(Status(form), QStringLiteral("[Unnamed location] Teleport coordinates: 1, %1, 0 ")
                              .arg(QString::number(below / 4, 16).toUpper()));
   const QPoint beforeWindow = WindowPoint(form, -12, -12);
-  QVERIFY(beforeWindow.x() < 0 && beforeWindow.y() < 0);
+  QVERIFY(beforeWindow.x() < 0);
   QTest::mouseMove(Window(form), beforeWindow);
   QCOMPARE(Status(form), QStringLiteral("[Unnamed location] Teleport coordinates: -3, -3, 0 "));
   QTest::mouseRelease(Window(form), Qt::RightButton, {}, beforeWindow);
@@ -139,8 +148,12 @@ void PointerReadoutTest::otherButtonsDoNothing() {
   QVERIFY(ShowForm(form));
   form.hs.setValue(1500);
   form.vs.setValue(900);
-  QTest::mouseMove(Window(form), WindowPoint(form, 10, 10));
+  MoveTo(form, 223, 80);
   const QString before = Status(form);
+  QCOMPARE(before, kCastleStatus);
+  // Scrolled under the resting pointer, a press that wrote the label would change it.
+  form.hs.setValue(0);
+  form.vs.setValue(0);
 
   BoxWatcher watcher;
   QTest::mouseClick(Window(form), button, {}, WindowPoint(form, 223, 80));
@@ -187,7 +200,7 @@ void PointerReadoutTest::pressAfterScrollingReportsTheNewPoint() {
   QVERIFY(folder.ok());
   frmMain form;
   QVERIFY(ShowForm(form));
-  QTest::mouseMove(Window(form), WindowPoint(form, 223, 80));
+  MoveTo(form, 223, 80);
   const QString atOrigin = QStringLiteral("[Unnamed location] Teleport coordinates: 37, 14, 0 ");
   QCOMPARE(Status(form), atOrigin);
 
@@ -248,21 +261,22 @@ void PointerReadoutTest::beyondTheMapAndNegativePositions() {
   form.level_Click(1);
   QCOMPARE(form.hs.max(), std::int16_t{-76});
 
-  QTest::mouseMove(Window(form), WindowPoint(form, 1024, 10));
+  MoveTo(form, 1024, 10);
   QCOMPARE(Status(form), QStringLiteral("[Past the edge] Teleport coordinates: 100, 2, 1 "));
-  QTest::mouseMove(Window(form), WindowPoint(form, 1101, 10));
-  QCOMPARE(Status(form), QStringLiteral("[Unnamed location] Teleport coordinates: 113, 2, 1 "));
+  MoveTo(form, 1091, 10);
+  QCOMPARE(Status(form), QStringLiteral("[Unnamed location] Teleport coordinates: 110, 2, 1 "));
 
   // The reversed bar at its far end puts the map's left edge 76 pixels in.
   form.hs.setValue(-76);
   QCOMPARE(form.hs.value(), std::int16_t{-76});
-  QTest::mouseMove(Window(form), WindowPoint(form, 0, 10));
+  MoveTo(form, 0, 10);
   QCOMPARE(Status(form), QStringLiteral("[Unnamed location] Teleport coordinates: -13, 2, 1 "));
   BoxWatcher watcher;
-  QTest::mouseClick(Window(form), Qt::LeftButton, {}, WindowPoint(form, 1100, 10));
+  // The last inner pixel shows map pixel 1023, the map's last column.
+  QTest::mouseClick(Window(form), Qt::LeftButton, {}, WindowPoint(form, 1099, 10));
   QCOMPARE(watcher.seen().size(), std::size_t{1});
   QCOMPARE(watcher.seen().front().text,
-           QStringLiteral("[Past the edge]\r\n\r\nAlt+214 Teleport coordinates: 100, 2, 1 "));
+           QStringLiteral("[Unnamed location]\r\n\r\nAlt+214 Teleport coordinates: FF, 2, 1 "));
 }
 
 QTEST_MAIN(PointerReadoutTest)
