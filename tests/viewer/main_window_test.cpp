@@ -98,11 +98,12 @@ void MainWindowTest::menusHoldTheLevelItems() {
   QVERIFY(bar);
   const QList<QAction*> menus = bar->actions();
   QCOMPARE(menus.size(), 2);
-  QCOMPARE(menus[0], form.mnufile.menu()->menuAction());
-  QCOMPARE(menus[1], form.mnuLevel.menu()->menuAction());
+  QCOMPARE(menus[0]->text(), QString("&File"));
+  QCOMPARE(menus[1]->text(), QString("&Level"));
   QCOMPARE(form.mnufile.menu()->title(), QString("&File"));
   QCOMPARE(form.mnuLevel.menu()->title(), QString("&Level"));
   QVERIFY(form.mnufile.menu()->actions().isEmpty());
+  QCOMPARE(menus[1]->menu(), form.mnuLevel.menu());
 
   const char* captions[] = {"Level 0 (main world)",    "Level 1", "Level 2", "Level 3", "Level 4",
                             "Level 5 (Gargoyle world)"};
@@ -116,8 +117,9 @@ void MainWindowTest::menusHoldTheLevelItems() {
     QCOMPARE(form.level.isChecked(i), i == 0);
   }
 
-  // The File menu has nothing to choose: opening it changes nothing.
-  form.mnufile.menu()->menuAction()->trigger();
+  // The File menu has nothing to choose: choosing it opens nothing and changes nothing.
+  QVERIFY(menus[0]->menu() == nullptr || menus[0]->menu()->isEmpty());
+  menus[0]->trigger();
   for (std::int16_t i = 0; i < 6; ++i) {
     QCOMPARE(form.level.isChecked(i), i == 0);
   }
