@@ -71,8 +71,9 @@ Colour RampColour(const std::vector<Stop>& stops, int height) {
 struct LevelStyle {
   std::uint32_t seed;
   std::vector<Stop> ramp;
-  int seaLevel;     // ramp position 0..255 where water (or void, or lava) ends
-  int edgeFalloff;  // how strongly the map sinks into water towards its edges
+  int seaLevel;                     // ramp position 0..255 where water (or void, or lava) ends
+  int edgeFalloff;                  // how strongly the map sinks into water towards its edges
+  int isletX, isletY, isletRadius;  // a second, smaller rise of land; radius 0 for none
   Colour road, bridge;
   int roadRadius;
   Colour outline, grid, label, name;
@@ -80,153 +81,65 @@ struct LevelStyle {
 };
 
 const LevelStyle& Style(int level) {
+  // clang-format off
   static const std::array<LevelStyle, kLevelCount> styles = {{
-      // Level 0: the main world, an island in a blue sea.
-      {0x7A11u,
-       {{0, 0x173E6E},
-        {110, 0x3A78B8},
-        {111, 0xD9CC92},
-        {115, 0xCFC084},
-        {116, 0x79AD52},
-        {190, 0x4F8A3B},
-        {215, 0x8A8450},
-        {232, 0x8B6D4A},
-        {244, 0x8E8A86},
-        {251, 0xF4F4F4},
-        {255, 0xFFFFFF}},
-       110,
-       3,
-       0xC2A678,
-       0x6B4A2A,
-       2,
-       0xE02020,
-       0xFFFFFF,
-       0xFFFFFF,
-       0xFFFFFF,
-       0x6FA44C,
-       0xB8AB90,
-       0xA89C84,
-       0x948870,
-       0x5E5E5E,
-       0x2F5E2A,
-       0x4A8238,
-       0x7A746C},
+      // Level 0: the main world, an island in a blue sea, and an islet at the top left.
+      {.seed = 0x7A11u,
+       .ramp = {{0, 0x173E6E}, {110, 0x3A78B8}, {111, 0xD9CC92}, {115, 0xCFC084},
+                {116, 0x79AD52}, {190, 0x4F8A3B}, {215, 0x8A8450}, {232, 0x8B6D4A},
+                {244, 0x8E8A86}, {251, 0xF4F4F4}, {255, 0xFFFFFF}},
+       .seaLevel = 110, .edgeFalloff = 3, .isletX = 430, .isletY = 300, .isletRadius = 420,
+       .road = 0xC2A678, .bridge = 0x6B4A2A, .roadRadius = 2,
+       .outline = 0xE02020, .grid = 0xFFFFFF, .label = 0xFFFFFF, .name = 0xFFFFFF,
+       .ground = 0x6FA44C, .paving = 0xB8AB90, .floorA = 0xA89C84, .floorB = 0x948870,
+       .wall = 0x5E5E5E, .treeDark = 0x2F5E2A, .treeLight = 0x4A8238, .rock = 0x7A746C},
       // Level 1: brown caverns in black rock.
-      {0x1D1Du,
-       {{0, 0x0C0A08},
-        {120, 0x2A231D},
-        {121, 0x4A3E32},
-        {124, 0x6B5A48},
-        {200, 0x8A7660},
-        {255, 0xA89478}},
-       120,
-       1,
-       0x7A6A54,
-       0x7A6A54,
-       5,
-       0xFFD040,
-       0xFFE8B0,
-       0xFFE8B0,
-       0xFFF4D8,
-       0x6B5A48,
-       0x8A7A62,
-       0x786850,
-       0x5C4E3E,
-       0x2C241C,
-       0x3E4A2A,
-       0x56643A,
-       0x5A5048},
+      {.seed = 0x1D1Du,
+       .ramp = {{0, 0x0C0A08}, {120, 0x2A231D}, {121, 0x4A3E32}, {124, 0x6B5A48},
+                {200, 0x8A7660}, {255, 0xA89478}},
+       .seaLevel = 120, .edgeFalloff = 1, .isletX = 0, .isletY = 0, .isletRadius = 0,
+       .road = 0x7A6A54, .bridge = 0x7A6A54, .roadRadius = 5,
+       .outline = 0xFFD040, .grid = 0xFFE8B0, .label = 0xFFE8B0, .name = 0xFFF4D8,
+       .ground = 0x6B5A48, .paving = 0x8A7A62, .floorA = 0x786850, .floorB = 0x5C4E3E,
+       .wall = 0x2C241C, .treeDark = 0x3E4A2A, .treeLight = 0x56643A, .rock = 0x5A5048},
       // Level 2: ice caves.
-      {0x1CE2u,
-       {{0, 0x0E1A2B}, {115, 0x2C4562}, {116, 0x8FB3CC}, {120, 0xB8D4E8}, {255, 0xF0F8FF}},
-       115,
-       1,
-       0xD0E4F0,
-       0x6A8AA6,
-       5,
-       0xFF3060,
-       0x203048,
-       0x203048,
-       0x102040,
-       0xB8D4E8,
-       0xC8DCEC,
-       0xA8C4DC,
-       0x90ACC4,
-       0x4A6480,
-       0x4A7A8A,
-       0x70A0B0,
-       0x7C94AC},
+      {.seed = 0x1CE2u,
+       .ramp = {{0, 0x0E1A2B}, {115, 0x2C4562}, {116, 0x8FB3CC}, {120, 0xB8D4E8},
+                {255, 0xF0F8FF}},
+       .seaLevel = 115, .edgeFalloff = 1, .isletX = 0, .isletY = 0, .isletRadius = 0,
+       .road = 0xD0E4F0, .bridge = 0x6A8AA6, .roadRadius = 5,
+       .outline = 0xFF3060, .grid = 0x203048, .label = 0x203048, .name = 0x102040,
+       .ground = 0xB8D4E8, .paving = 0xC8DCEC, .floorA = 0xA8C4DC, .floorB = 0x90ACC4,
+       .wall = 0x4A6480, .treeDark = 0x4A7A8A, .treeLight = 0x70A0B0, .rock = 0x7C94AC},
       // Level 3: a mire of murky pools.
-      {0x3141u,
-       {{0, 0x1E2A1A}, {125, 0x3E5233}, {126, 0x5A5A30}, {180, 0x7A7444}, {255, 0x9A9260}},
-       125,
-       1,
-       0x8A7A50,
-       0x5A4020,
-       4,
-       0xFF9020,
-       0xFFFFD0,
-       0xFFFFD0,
-       0xFFFFE0,
-       0x6A6A3A,
-       0x8C8460,
-       0x7A7450,
-       0x66603E,
-       0x3C3A24,
-       0x2E3E1E,
-       0x4A5A2C,
-       0x5C5A44},
+      {.seed = 0x3141u,
+       .ramp = {{0, 0x1E2A1A}, {125, 0x3E5233}, {126, 0x5A5A30}, {180, 0x7A7444},
+                {255, 0x9A9260}},
+       .seaLevel = 125, .edgeFalloff = 1, .isletX = 0, .isletY = 0, .isletRadius = 0,
+       .road = 0x8A7A50, .bridge = 0x5A4020, .roadRadius = 4,
+       .outline = 0xFF9020, .grid = 0xFFFFD0, .label = 0xFFFFD0, .name = 0xFFFFE0,
+       .ground = 0x6A6A3A, .paving = 0x8C8460, .floorA = 0x7A7450, .floorB = 0x66603E,
+       .wall = 0x3C3A24, .treeDark = 0x2E3E1E, .treeLight = 0x4A5A2C, .rock = 0x5C5A44},
       // Level 4: basalt islands in a sea of lava.
-      {0x4A4Au,
-       {{0, 0xFFB02A},
-        {60, 0xFF7A12},
-        {118, 0xC8380A},
-        {119, 0x2A2020},
-        {122, 0x3A3030},
-        {255, 0x6A5A52}},
-       118,
-       1,
-       0x7A6A60,
-       0x4A3A34,
-       4,
-       0x40E0FF,
-       0xFFE0C0,
-       0xFFE0C0,
-       0xFFF0E0,
-       0x3E3434,
-       0x5A4C48,
-       0x4A3E3A,
-       0x3A302C,
-       0x1E1816,
-       0x3A2A22,
-       0x5A3A2A,
-       0x4A403C},
+      {.seed = 0x4A4Au,
+       .ramp = {{0, 0xFFB02A}, {60, 0xFF7A12}, {118, 0xC8380A}, {119, 0x2A2020},
+                {122, 0x3A3030}, {255, 0x6A5A52}},
+       .seaLevel = 118, .edgeFalloff = 1, .isletX = 0, .isletY = 0, .isletRadius = 0,
+       .road = 0x7A6A60, .bridge = 0x4A3A34, .roadRadius = 4,
+       .outline = 0x40E0FF, .grid = 0xFFE0C0, .label = 0xFFE0C0, .name = 0xFFF0E0,
+       .ground = 0x3E3434, .paving = 0x5A4C48, .floorA = 0x4A3E3A, .floorB = 0x3A302C,
+       .wall = 0x1E1816, .treeDark = 0x3A2A22, .treeLight = 0x5A3A2A, .rock = 0x4A403C},
       // Level 5: the red land of the gargoyles on a violet sea.
-      {0x5A5Au,
-       {{0, 0x2A1438},
-        {112, 0x5A2D6E},
-        {113, 0xC89A70},
-        {117, 0xB0503C},
-        {190, 0xD07A50},
-        {255, 0xE8C090}},
-       112,
-       2,
-       0xE0C8A0,
-       0x3A2A40,
-       3,
-       0x40FF80,
-       0xFFFFFF,
-       0xFFFFFF,
-       0xFFFFFF,
-       0xB85A40,
-       0xC8A888,
-       0xB89878,
-       0xA08060,
-       0x5A3A30,
-       0x6A2A3A,
-       0x8A3A4A,
-       0x8A6A5A},
+      {.seed = 0x5A5Au,
+       .ramp = {{0, 0x2A1438}, {112, 0x5A2D6E}, {113, 0xC89A70}, {117, 0xB0503C},
+                {190, 0xD07A50}, {255, 0xE8C090}},
+       .seaLevel = 112, .edgeFalloff = 2, .isletX = 0, .isletY = 0, .isletRadius = 0,
+       .road = 0xE0C8A0, .bridge = 0x3A2A40, .roadRadius = 3,
+       .outline = 0x40FF80, .grid = 0xFFFFFF, .label = 0xFFFFFF, .name = 0xFFFFFF,
+       .ground = 0xB85A40, .paving = 0xC8A888, .floorA = 0xB89878, .floorB = 0xA08060,
+       .wall = 0x5A3A30, .treeDark = 0x6A2A3A, .treeLight = 0x8A3A4A, .rock = 0x8A6A5A},
   }};
+  // clang-format on
   return styles.at(static_cast<std::size_t>(level));
 }
 
@@ -236,7 +149,8 @@ const std::vector<std::vector<std::pair<int, int>>>& Roads(int level) {
       {{{910, 2590}, {1200, 2350}, {1630, 2000}, {2025, 1955}, {2500, 1600}, {2990, 1280}},
        {{2025, 1955}, {2160, 2300}, {2140, 2900}, {2060, 3350}},
        {{1630, 2000}, {1520, 2620}, {1400, 3290}},
-       {{2990, 1280}, {3300, 1600}, {3540, 1840}}},
+       {{2990, 1280}, {3300, 1600}, {3540, 1840}},
+       {{335, 235}, {470, 300}, {555, 365}}},
       {{{250, 200}, {500, 260}, {725, 275}},
        {{250, 200}, {330, 500}, {350, 750}},
        {{350, 750}, {600, 720}, {800, 700}}},
@@ -310,7 +224,7 @@ class Canvas {
 
 // Smoothed value noise of several octaves, ranked so that every height 0..65535 is about
 // equally common: a ramp position then stands for a share of the map's area.
-std::vector<std::uint16_t> HeightField(int size, std::uint32_t seed, int edgeFalloff) {
+std::vector<std::uint16_t> HeightField(int size, const LevelStyle& style) {
   const std::size_t count = static_cast<std::size_t>(size) * size;
   std::vector<std::uint32_t> sum(count, 0);
   std::uint32_t weight = 128;
@@ -329,8 +243,8 @@ std::vector<std::uint16_t> HeightField(int size, std::uint32_t seed, int edgeFal
       const std::int64_t sy = smooth[y % period];
       for (int ix = 0; ix <= cells; ++ix) {
         const auto ux = static_cast<std::uint32_t>(ix);
-        const std::int64_t top = Hash(ux, iy, seed + weight) & 0xFFFF;
-        const std::int64_t bottom = Hash(ux, iy + 1, seed + weight) & 0xFFFF;
+        const std::int64_t top = Hash(ux, iy, style.seed + weight) & 0xFFFF;
+        const std::int64_t bottom = Hash(ux, iy + 1, style.seed + weight) & 0xFFFF;
         column[ix] = (top * (65536 - sy) + bottom * sy) >> 16;
       }
       std::uint32_t* row = sum.data() + static_cast<std::size_t>(y) * size;
@@ -358,7 +272,15 @@ std::vector<std::uint16_t> HeightField(int size, std::uint32_t seed, int edgeFal
       const std::size_t i = static_cast<std::size_t>(y) * size + x;
       const std::int64_t dx = x - centre;
       const std::int64_t r2 = ((dx * dx + dy * dy) << 16) >> shift;
-      const std::int64_t sink = std::max<std::int64_t>(0, r2 - 30000) * edgeFalloff / 8;
+      std::int64_t sink = std::max<std::int64_t>(0, r2 - 30000) * style.edgeFalloff / 8;
+      // The islet is a dome of land that lifts the sunken sea floor around it.
+      const std::int64_t ix = x - style.isletX;
+      const std::int64_t iy = y - style.isletY;
+      const std::int64_t radius = style.isletRadius;
+      if (std::abs(ix) < radius && std::abs(iy) < radius) {
+        const std::int64_t ir2 = (ix * ix + iy * iy) * 65536 / (radius * radius);
+        sink -= std::max<std::int64_t>(0, 65536 - ir2) * 7 / 16;
+      }
       const auto mean = static_cast<std::int64_t>((sum[i] * inverseWeight) >> 32);
       raw[i] = static_cast<std::uint16_t>(std::clamp<std::int64_t>(mean - sink, 0, 65535));
     }
@@ -694,6 +616,8 @@ int LevelExtent(int level) { return level == 0 ? 4096 : 1024; }
 const std::vector<DemoArea>& DemoAreas() {
   using K = AreaKind;
   static const std::vector<DemoArea> areas = {
+      {0, 250, 170, 420, 300, "Gullrock", K::Town},
+      {0, 520, 330, 590, 400, "Tidewater Shrine", K::Shrine},
       {0, 1990, 1920, 2060, 1990, "Throne Hall", K::Hall},
       {0, 1900, 1850, 2150, 2060, "Castle Tolvarn", K::Castle},
       {0, 1500, 1900, 1760, 2100, "Brindlewick", K::Town},
@@ -735,7 +659,7 @@ std::uint32_t OutlineColour(int level) { return Style(level).outline; }
 std::vector<std::uint32_t> RenderLevel(int level) {
   const LevelStyle& style = Style(level);
   const int size = LevelExtent(level);
-  std::vector<std::uint16_t> heights = HeightField(size, style.seed, style.edgeFalloff);
+  std::vector<std::uint16_t> heights = HeightField(size, style);
   RaiseAreas(heights, size, level, style.seaLevel);
 
   Canvas canvas(size);
