@@ -24,11 +24,12 @@ QString ToQString(std::string_view text) {
 
 namespace {
 
-// Qt opens a drop-down even for a menu without items. The menu bar's entry is therefore a
-// plain item of its own, which opens the drop-down only while the menu holds items.
-class MenuEntry : public QObject {
+// Qt opens a drop-down even for a menu without items. So the menu's entry on the menu bar
+// (its menuAction) leads to the drop-down only while the menu holds items; without them it
+// is a plain entry that does nothing when chosen.
+class EmptyMenuGuard : public QObject {
  public:
-  MenuEntry(QMenu* menu, QAction* entry) : QObject(menu), menu_(menu), entry_(entry) {
+  explicit EmptyMenuGuard(QMenu* menu) : QObject(menu), menu_(menu), entry_(menu->menuAction()) {
     menu->installEventFilter(this);
     Update();
   }
@@ -37,17 +38,17 @@ class MenuEntry : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == menu_ &&
         (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved)) {
-      // An ActionRemoved event comes before the action leaves the list.
+      Update();
+      // A removed action may still be in the list while its event is sent.
       QMetaObject::invokeMethod(
           this, [this] { Update(); }, Qt::QueuedConnection);
-      Update();
     }
     return false;
   }
 
  private:
   void Update() {
-    if (entry_ != nullptr) {
+    if (menu_ != nullptr && entry_ != nullptr) {
       entry_->setMenu(menu_->isEmpty() ? nullptr : menu_.data());
     }
   }
@@ -60,20 +61,15 @@ class MenuEntry : public QObject {
 
 struct Menu::Impl {
   QPointer<QMenu> menu;
-  QPointer<QAction> entry;
 };
 
 Menu::Menu(Form& form, std::string_view caption) : impl_(std::make_unique<Impl>()) {
   QMenuBar* bar = static_cast<QMainWindow*>(form.widget())->menuBar();
-  impl_->menu = new QMenu(ToQString(caption), bar);
-  impl_->entry = bar->addAction(ToQString(caption));
-  new MenuEntry(impl_->menu, impl_->entry);
+  impl_->menu = bar->addMenu(ToQString(caption));
+  new EmptyMenuGuard(impl_->menu);
 }
 
-Menu::~Menu() {
-  delete impl_->entry;
-  delete impl_->menu;
-}
+Menu::~Menu() { delete impl_->menu; }
 
 QMenu* Menu::menu() const { return impl_->menu; }
 
