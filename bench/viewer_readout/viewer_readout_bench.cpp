@@ -53,34 +53,44 @@ struct Scene {
 Scene* scene = nullptr;
 
 // Two points a tile apart, so that the label's text changes on every move.
-void PointerMove(benchmark::State& state, float x, float y) {
+void PointerMove(benchmark::State& state, float x, float y, const std::string& area) {
   frmMain& form = *scene->form;
   bool odd = false;
   for (auto _ : state) {
     form.Picture1_MouseMove(0, 0, odd ? x + 4.0f : x, y);
     odd = !odd;
   }
+  if (form.lbl.caption().rfind("[" + area + "]", 0) != 0) {
+    state.SkipWithError("the move did not name the expected area");
+  }
 }
 
-void Lookup(benchmark::State& state, float x, float y) {
+void Lookup(benchmark::State& state, float x, float y, const std::string& area) {
   bool odd = false;
   for (auto _ : state) {
     benchmark::DoNotOptimize(tolvarn::FindAreaName(scene->table, 0, odd ? x + 4.0f : x, y));
     odd = !odd;
   }
+  if (tolvarn::FindAreaName(scene->table, 0, x, y) != area) {
+    state.SkipWithError("the lookup did not name the expected area");
+  }
 }
 
-void BM_PointerMove_NoMatch(benchmark::State& state) { PointerMove(state, 10.0f, 10.0f); }
-void BM_Lookup_NoMatch(benchmark::State& state) { Lookup(state, 10.0f, 10.0f); }
+void BM_PointerMove_NoMatch(benchmark::State& state) {
+  PointerMove(state, 10.0f, 10.0f, "Unnamed location");
+}
+void BM_Lookup_NoMatch(benchmark::State& state) { Lookup(state, 10.0f, 10.0f, "Unnamed location"); }
 void BM_PointerMove_LastMatches(benchmark::State& state) {
   // Scrolled to the far corner: the viewport's origin shows the last entry's area.
   scene->form->hs.setValue(scene->form->hs.max());
   scene->form->vs.setValue(scene->form->vs.max());
-  PointerMove(state, 10.0f, 10.0f);
+  PointerMove(state, 10.0f, 10.0f, "Far corner");
   scene->form->hs.setValue(0);
   scene->form->vs.setValue(0);
 }
-void BM_Lookup_LastMatches(benchmark::State& state) { Lookup(state, 3500.0f, 3500.0f); }
+void BM_Lookup_LastMatches(benchmark::State& state) {
+  Lookup(state, 3500.0f, 3500.0f, "Far corner");
+}
 
 void BM_LabelCaptionAlone(benchmark::State& state) {
   frmMain& form = *scene->form;
