@@ -437,5 +437,22 @@ TEST_F(LocationFileTest, UnreadableFileCannotBeOpened) {
   }
 }
 
+TEST(LocationFile, ReadFailureAfterOpeningIsReported) {
+  // The kernel lets this file be opened but fails every read of its first page.
+  const fs::path path = "/proc/self/mem";
+  if (!fs::exists(path)) {
+    GTEST_SKIP() << path << " does not exist on this system";
+  }
+  LocationTable table;
+  try {
+    LoadLocationsFromFile(table, path);
+    FAIL() << "an unreadable file loaded";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::CannotOpenFile);
+    EXPECT_EQ(error.detail(), "/proc/self/mem: reading failed after line 1 (" +
+                                  std::string(std::strerror(EIO)) + ")");
+  }
+}
+
 }  // namespace
 }  // namespace tolvarn
