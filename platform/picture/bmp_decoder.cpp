@@ -308,18 +308,7 @@ void BmpDecoder::PrepareMasks() {
     Reject("its colour masks " + Hex(r) + ", " + Hex(g) + " and " + Hex(b) + " overlap");
   }
 
-  if (layout_ == Layout::Masked16) {
-    lut16_.resize(65536);
-    for (std::uint32_t v = 0; v < 65536; ++v) {
-      std::uint32_t rgb[3];
-      for (int c = 0; c < 3; ++c) {
-        rgb[c] = ExpandChannel((v & channels_[c].mask) >> channels_[c].shift, channels_[c].bits);
-      }
-      lut16_[v] = Rgb(rgb[0], rgb[1], rgb[2]);
-    }
-    return;
-  }
-  if (r == 0xFF0000 && g == 0xFF00 && b == 0xFF) {
+  if (layout_ == Layout::Masked32 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF) {
     layout_ = Layout::Bgrx32;
     return;
   }
@@ -331,6 +320,23 @@ void BmpDecoder::PrepareMasks() {
       }
     }
   }
+  // A colour for every 16-bit value pays for itself only on a picture with as many pixels.
+  if (layout_ == Layout::Masked16 && std::uint64_t{1} * width_ * height_ >= 65536) {
+    lut16_.resize(65536);
+    for (std::uint32_t v = 0; v < 65536; ++v) {
+      lut16_[v] = MaskedColour(v);
+    }
+  }
+}
+
+std::uint32_t BmpDecoder::MaskedColour(std::uint32_t value) const {
+  std::uint32_t rgb[3];
+  for (int c = 0; c < 3; ++c) {
+    const Channel& channel = channels_[c];
+    const std::uint32_t v = (value & channel.mask) >> channel.shift;
+    rgb[c] = expand_[c].empty() ? ExpandChannel(v, channel.bits) : expand_[c][v];
+  }
+  return Rgb(rgb[0], rgb[1], rgb[2]);
 }
 
 void BmpDecoder::ReadPalette(std::uint64_t start, std::uint64_t count, int entrySize) {
@@ -420,8 +426,14 @@ void BmpDecoder::ConvertRow(const std::uint8_t* row, std::uint32_t* out, int y) 
       ConvertIndexedRow(row, out, y);
       break;
     case Layout::Masked16:
-      for (int x = 0; x < w; ++x) {
-        out[x] = lut16_[U16(row + 2 * x)];
+      if (lut16_.empty()) {
+        for (int x = 0; x < w; ++x) {
+          out[x] = MaskedColour(U16(row + 2 * x));
+        }
+      } else {
+        for (int x = 0; x < w; ++x) {
+          out[x] = lut16_[U16(row + 2 * x)];
+        }
       }
       break;
     case Layout::Bgr24:
@@ -436,7 +448,9 @@ void BmpDecoder::ConvertRow(const std::uint8_t* row, std::uint32_t* out, int y) 
       }
       break;
     case Layout::Masked32:
-      ConvertMasked32Row(row, out);
+      for (int x = 0; x < w; ++x) {
+        out[x] = MaskedColour(U32(row + 4 * x));
+      }
       break;
     case Layout::Rle8:
     case Layout::Rle4:
@@ -480,19 +494,6 @@ void BmpDecoder::ConvertIndexedRow(const std::uint8_t* row, std::uint32_t* out, 
              " has colour index " + Num(std::uint64_t{index}) + ", past its palette of " +
              Colours(static_cast<std::uint64_t>(paletteCount_)));
     }
-  }
-}
-
-void BmpDecoder::ConvertMasked32Row(const std::uint8_t* row, std::uint32_t* out) const {
-  for (int x = 0; x < width_; ++x) {
-    const std::uint32_t value = U32(row + 4 * x);
-    std::uint32_t rgb[3];
-    for (int c = 0; c < 3; ++c) {
-      const Channel& channel = channels_[c];
-      const std::uint32_t v = (value & channel.mask) >> channel.shift;
-      rgb[c] = expand_[c].empty() ? ExpandChannel(v, channel.bits) : expand_[c][v];
-    }
-    out[x] = Rgb(rgb[0], rgb[1], rgb[2]);
   }
 }
 

@@ -57,7 +57,7 @@ class BmpDecoder {
                   std::uint32_t* pixels, std::size_t stride) const;
   void ConvertRow(const std::uint8_t* row, std::uint32_t* out, int y) const;
   void ConvertIndexedRow(const std::uint8_t* row, std::uint32_t* out, int y) const;
-  void ConvertMasked32Row(const std::uint8_t* row, std::uint32_t* out) const;
+  std::uint32_t MaskedColour(std::uint32_t value) const;
   void DecodeRle(std::uint32_t* pixels, std::size_t stride) const;
 
   const ByteSource& source_;
@@ -71,10 +71,10 @@ class BmpDecoder {
   std::uint64_t dataSize_ = 0;  // bytes of pixel data read: all rows, or the run-length data
   std::uint64_t rowBytes_ = 0;
   std::array<Channel, 3> channels_{};  // red, green, blue
-  // 16-bit pixels: the colour of every pixel value. Bit-field 32-bit pixels: per channel,
-  // the 8-bit value of every channel value, for channels of at most 16 bits.
-  std::vector<std::uint32_t> lut16_;
+  // Per channel of at most 16 bits, the 8-bit value of every channel value; for a large
+  // 16-bit picture, the colour of every pixel value.
   std::array<std::vector<std::uint8_t>, 3> expand_;
+  std::vector<std::uint32_t> lut16_;
   // Colours of the palette by index; entries past the palette are 0, which no opaque
   // colour is, so a lookup of one shows up in the alpha byte.
   std::array<std::uint32_t, 256> palette_{};

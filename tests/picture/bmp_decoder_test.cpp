@@ -289,6 +289,29 @@ TEST(BmpDecoderTest, DecodesAlikeWhateverTheThreadsAndBands) {
   }
 }
 
+TEST(BmpDecoderTest, DecodesEvery16BitValueOfALargePicture) {
+  // 256 x 256 pixels holding each 16-bit value once: large enough for the decoder's table
+  // of all values.
+  Rows rows(256);
+  std::vector<std::uint32_t> expected;
+  for (std::uint32_t y = 0; y < 256; ++y) {
+    for (std::uint32_t x = 0; x < 256; ++x) {
+      const std::uint32_t v = y << 8 | x;
+      rows[y].push_back(v);
+      expected.push_back(kOpaque | std::uint32_t{ExpandChannel(v >> 11, 5)} << 16 |
+                         std::uint32_t{ExpandChannel(v >> 5 & 63, 6)} << 8 |
+                         ExpandChannel(v & 31, 5));
+    }
+  }
+  const std::string file = BuildBmp({.width = 256,
+                                     .height = 256,
+                                     .bitCount = 16,
+                                     .compression = 3,
+                                     .masks = {0xF800, 0x07E0, 0x001F},
+                                     .pixels = PackRows(16, rows)});
+  EXPECT_EQ(DecodeChecked(file).pixels, expected);
+}
+
 TEST(BmpDecoderTest, ExpandsChannelsExactly) {
   struct Case {
     std::uint32_t value;
