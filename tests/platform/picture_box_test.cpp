@@ -181,6 +181,7 @@ class PictureBoxTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void screenHasTheRequestedScale();
   void viewportHasTwoPixelSunkenBorder();
   void holderIsHiddenAndKeepsItsPicture();
   void paintDrawsOverTheCanvasClippedWithoutClearing();
@@ -190,6 +191,15 @@ class PictureBoxTest : public QObject {
   void pointerPositionsKeepTheirFractions();
   void pictureLoadTakesUtf8NamesAndFailsOnMissingFiles();
 };
+
+// The high-DPI run must really run at two device pixels to the logical pixel.
+void PictureBoxTest::screenHasTheRequestedScale() {
+  ViewportOnForm view(10, 10);
+  view.form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(view.form.widget()));
+  const double requested = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble();
+  QCOMPARE(view.viewport.widget()->devicePixelRatioF(), requested);
+}
 
 void PictureBoxTest::viewportHasTwoPixelSunkenBorder() {
   Form form("Border", 11415, 7935);
