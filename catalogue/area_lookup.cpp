@@ -12,17 +12,21 @@ namespace {
 
 // Entries tested together before the scan looks for the first hit among them; a whole
 // block compiles to a few vector compares.
-constexpr int kBlock = 16;
+constexpr int kBlock = 32;
 
-// The first entry below n for which contains(i) holds, or -1, in index order.
+// A test's result as a 16-bit mask: all ones when it holds, as a vector compare gives it.
+inline std::int16_t Mask(bool holds) { return static_cast<std::int16_t>(-holds); }
+
+// The first entry below n for which contains(i) is not 0, or -1, in index order.
 template <typename Contains>
 int FirstContaining(int n, Contains contains) {
   int i = 0;
   for (; i + kBlock <= n; i += kBlock) {
-    // A 16-bit accumulator keeps the compares in 16-bit vector lanes.
+    // A 16-bit accumulator of all-ones masks keeps the compares in 16-bit vector lanes,
+    // with no narrowing of each result to 0 or 1.
     std::int16_t any = 0;
     for (int k = 0; k < kBlock; ++k) {
-      any |= static_cast<std::int16_t>(contains(i + k));
+      any |= contains(i + k);
     }
     if (any != 0) {
       break;
@@ -60,13 +64,14 @@ int FindAreaIndex(const LocationTable& table, std::int16_t level, float mapX, fl
     const auto topLimit = static_cast<std::int16_t>(floorY + 1);
     const auto bottomLimit = static_cast<std::int16_t>(ceilY - 1);
     return FirstContaining(b.count, [&](int i) {
-      return (b.x1[i] < leftLimit) & (b.x2[i] > rightLimit) & (b.y1[i] < topLimit) &
-             (b.y2[i] > bottomLimit);
+      return static_cast<std::int16_t>(Mask(b.x1[i] < leftLimit) & Mask(b.x2[i] > rightLimit) &
+                                       Mask(b.y1[i] < topLimit) & Mask(b.y2[i] > bottomLimit));
     });
   }
   // A point on the outermost line of the coordinate range.
   return FirstContaining(b.count, [&](int i) {
-    return (b.x1[i] <= floorX) & (ceilX <= b.x2[i]) & (b.y1[i] <= floorY) & (ceilY <= b.y2[i]);
+    return static_cast<std::int16_t>(Mask(b.x1[i] <= floorX) & Mask(ceilX <= b.x2[i]) &
+                                     Mask(b.y1[i] <= floorY) & Mask(ceilY <= b.y2[i]));
   });
 }
 
