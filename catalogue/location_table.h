@@ -59,7 +59,7 @@ class LocationTable {
 
   const Level& level(int index) const;
 
-  // Held on the heap: the whole table is about 60 KB plus the names.
+  // Held on the heap: some 70 KB of bounds and lines, plus the names.
   std::vector<Level> levels_;
 };
 
