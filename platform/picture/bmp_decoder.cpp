@@ -10,6 +10,11 @@
 #include "catalogue/fatal_error.h"
 #include "platform/picture/pixel_buffer.h"
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define TOLVARN_SSSE3_ROWS 1
+#include <immintrin.h>
+#endif
+
 namespace tolvarn::picture {
 namespace {
 
@@ -52,6 +57,50 @@ std::string Hex(std::uint32_t value) {
 
 std::uint32_t Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
   return kOpaque | (r << 16) | (g << 8) | b;
+}
+
+void ConvertBgr24Plain(const std::uint8_t* row, std::uint32_t* out, int from, int width) {
+  for (int x = from; x < width; ++x) {
+    const std::uint8_t* p = row + 3 * x;
+    out[x] = Rgb(p[2], p[1], p[0]);
+  }
+}
+
+#if defined(TOLVARN_SSSE3_ROWS)
+// Sixteen pixels at a time: four shuffles spread 48 bytes of blue-green-red into 64 bytes of
+// blue-green-red-alpha, reading nothing past the pixels converted.
+__attribute__((target("ssse3"))) void ConvertBgr24Ssse3(const std::uint8_t* row, std::uint32_t* out,
+                                                        int width) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(kOpaque));
+  int x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const std::uint8_t* p = row + 3 * x;
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    __m128i* q = reinterpret_cast<__m128i*>(out + x);
+    _mm_storeu_si128(q, _mm_or_si128(_mm_shuffle_epi8(a, spread), alpha));
+    _mm_storeu_si128(q + 1,
+                     _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), spread), alpha));
+    _mm_storeu_si128(q + 2,
+                     _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), spread), alpha));
+    _mm_storeu_si128(q + 3, _mm_or_si128(_mm_shuffle_epi8(_mm_srli_si128(c, 4), spread), alpha));
+  }
+  ConvertBgr24Plain(row, out, x, width);
+}
+
+const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
+void ConvertBgr24(const std::uint8_t* row, std::uint32_t* out, int width) {
+#if defined(TOLVARN_SSSE3_ROWS)
+  if (kHaveSsse3) {
+    ConvertBgr24Ssse3(row, out, width);
+    return;
+  }
+#endif
+  ConvertBgr24Plain(row, out, 0, width);
 }
 
 bool KnownInfoSize(std::uint32_t size) {
@@ -437,10 +486,7 @@ void BmpDecoder::ConvertRow(const std::uint8_t* row, std::uint32_t* out, int y) 
       }
       break;
     case Layout::Bgr24:
-      for (int x = 0; x < w; ++x) {
-        const std::uint8_t* p = row + 3 * x;
-        out[x] = Rgb(p[2], p[1], p[0]);
-      }
+      ConvertBgr24(row, out, w);
       break;
     case Layout::Bgrx32:
       for (int x = 0; x < w; ++x) {
