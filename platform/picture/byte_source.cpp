@@ -34,6 +34,9 @@ std::string SystemReason(int error) { return std::generic_category().message(err
 }  // namespace
 
 void MemorySource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
+  if (out.empty()) {
+    return;  // an empty span may have no address, which memcpy must not get
+  }
   std::memcpy(out.data(), bytes_.data() + offset, out.size());
 }
 

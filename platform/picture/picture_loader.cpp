@@ -1,6 +1,7 @@
 #include "platform/picture/picture_loader.h"
 
 #include <memory>
+#include <new>
 
 #include "catalogue/fatal_error.h"
 #include "platform/picture/bmp_decoder.h"
@@ -17,10 +18,7 @@ std::string DisplayName(const std::filesystem::path& path) {
 
 void ReleasePixels(void* buffer) { delete static_cast<PixelBuffer*>(buffer); }
 
-}  // namespace
-
-QImage LoadPicture(const std::filesystem::path& path) {
-  const std::string name = DisplayName(path);
+QImage Load(const std::filesystem::path& path, const std::string& name) {
   const FileSource file(path, name);
   const BmpDecoder decoder(file, name);
   const int width = decoder.width();
@@ -44,6 +42,18 @@ QImage LoadPicture(const std::filesystem::path& path) {
   // The image owns the buffer from here on and releases it with its last copy.
   buffer.release();
   return image;
+}
+
+}  // namespace
+
+QImage LoadPicture(const std::filesystem::path& path) {
+  const std::string name = DisplayName(path);
+  try {
+    return Load(path, name);
+  } catch (const std::bad_alloc&) {
+    // The smaller allocations: run-length data, read whole, and the threads' bands.
+    throw FatalError(ErrorKind::OutOfMemory, name + ": the memory to decode it cannot be had");
+  }
 }
 
 }  // namespace tolvarn::picture

@@ -512,6 +512,8 @@ std::vector<BadCase> BadCases() {
        "its run-length data at byte 70 moves out of the picture"},
       {"no end-of-picture marker", BuildBmp(Rle8(Rle({2, 1, 0, 0}))),
        "its run-length data ends at byte 74 without an end-of-picture marker"},
+      {"no run-length data at all", BuildBmp(Rle8("")),
+       "its run-length data ends at byte 70 without an end-of-picture marker"},
       {"cut inside a move", BuildBmp(Rle8(Rle({0, 2, 1}))),
        "its run-length data ends at byte 73 without an end-of-picture marker"},
       {"cut inside a literal run", BuildBmp(Rle8(Rle({0, 4, 1, 2}))),

@@ -156,39 +156,56 @@ TEST_F(PictureLoaderTest, ReportsAnUnreadableFileWithTheSystemsReason) {
 #endif
 #endif
 
+#if !defined(TOLVARN_ADDRESS_SANITIZER)
+// Loads `name` in a child process whose address space leaves 16 MiB free, and exits with
+// 3 after printing the report when it is an OutOfMemory one.
+[[noreturn]] void LoadWithLittleMemory(const char* name) {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_AS, &limit);
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  statm >> pages;
+  limit.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + (16u << 20);
+  ::setrlimit(RLIMIT_AS, &limit);
+  try {
+    LoadPicture(name);
+  } catch (const FatalError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    std::exit(error.kind() == ErrorKind::OutOfMemory ? 3 : 4);
+  }
+  std::exit(0);
+}
+#endif
+
 TEST_F(PictureLoaderTest, ReportsOutOfMemoryWhenThePictureCannotBeHeld) {
 #if defined(TOLVARN_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
 #else
-  // A tiny run-length file of a 4096 x 4096 picture: 64 MiB decoded, in a child process
-  // whose address space leaves no room for it.
-  fixtures::BmpFields fields{.width = 4096,
-                             .height = 4096,
-                             .bitCount = 8,
-                             .compression = 1,
-                             .colorsUsed = 1,
-                             .palette = {0x000000},
-                             .pixels = std::string("\0\1", 2)};
-  Write("lev0.bmp", fixtures::BuildBmp(fields));
-  EXPECT_EXIT(
-      {
-        rlimit limit{};
-        ::getrlimit(RLIMIT_AS, &limit);
-        std::ifstream status("/proc/self/statm");
-        std::size_t pages = 0;
-        status >> pages;
-        limit.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + (16u << 20);
-        ::setrlimit(RLIMIT_AS, &limit);
-        try {
-          LoadPicture("lev0.bmp");
-        } catch (const FatalError& error) {
-          std::fprintf(stderr, "%s\n", error.what());
-          std::exit(error.kind() == ErrorKind::OutOfMemory ? 3 : 4);
-        }
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(3),
-      "Out of memory: lev0.bmp: 67108864 bytes for its 4096 x 4096 pixels cannot be had");
+  // A tiny run-length file of a 4096 x 4096 picture: 64 MiB decoded.
+  fixtures::BmpFields picture{.width = 4096,
+                              .height = 4096,
+                              .bitCount = 8,
+                              .compression = 1,
+                              .colorsUsed = 1,
+                              .palette = {0x000000},
+                              .pixels = std::string("\0\1", 2)};
+  Write("lev0.bmp", fixtures::BuildBmp(picture));
+  EXPECT_EXIT(LoadWithLittleMemory("lev0.bmp"), ::testing::ExitedWithCode(3),
+              "Out of memory: lev0.bmp: 67108864 bytes for its 4096 x 4096 pixels cannot be had");
+
+  // A small picture whose 64 MiB of run-length data, read whole, do not fit.
+  fixtures::BmpFields data{.width = 4,
+                           .height = 4,
+                           .bitCount = 8,
+                           .compression = 1,
+                           .sizeImage = 64u << 20,
+                           .colorsUsed = 1,
+                           .palette = {0x000000},
+                           .pixels = std::string("\0\1", 2)};
+  Write("lev1.bmp", fixtures::BuildBmp(data));
+  fs::resize_file("lev1.bmp", fs::file_size("lev1.bmp") + (64u << 20));
+  EXPECT_EXIT(LoadWithLittleMemory("lev1.bmp"), ::testing::ExitedWithCode(3),
+              "Out of memory: lev1.bmp: the memory to decode it cannot be had");
 #endif
 }
 #endif
