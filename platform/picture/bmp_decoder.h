@@ -30,6 +30,7 @@ struct DecodeOptions {
 // is "<name>: <reason>".
 class BmpDecoder {
  public:
+  // Reads from `source`, which must outlive the decoder.
   BmpDecoder(const ByteSource& source, std::string name);
 
   int width() const noexcept { return width_; }
@@ -37,7 +38,8 @@ class BmpDecoder {
 
   // Writes the picture into `pixels`, rows from the top, `stride` pixels apart (stride is at
   // least width()). Throws BadPicture for faults found only in the pixel data (a palette
-  // index past the palette, bad run-length data); the buffer's contents are then undefined.
+  // index past the palette, bad run-length data), and passes on the source's read failures;
+  // the buffer's contents are then undefined.
   void Decode(std::uint32_t* pixels, std::size_t stride, const DecodeOptions& options = {}) const;
 
  private:
