@@ -64,11 +64,11 @@ def _children(pid):
 
 def _descendants(pid):
     out = []
-    todo = [pid]
-    while todo:
-        for child in _children(todo.pop()):
+    pending = [pid]
+    while pending:
+        for child in _children(pending.pop()):
             out.append(child)
-            todo.append(child)
+            pending.append(child)
     return out
 
 
