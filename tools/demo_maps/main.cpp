@@ -3,13 +3,27 @@
 
 #include <exception>
 #include <iostream>
+#include <string_view>
 
 #include "tools/demo_maps/demo_maps.h"
 
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: tolvarn-demo-maps DIR\n"
+    "Writes location.txt and lev0.bmp to lev5.bmp into DIR.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: tolvarn-demo-maps DIR\n"
-                 "Writes location.txt and lev0.bmp to lev5.bmp into DIR.\n";
+  const std::string_view argument = argc == 2 ? argv[1] : "";
+  if (argument == "--help" || argument == "-h") {
+    std::cout << kUsage;
+    return 0;
+  }
+  // An option is never taken for a folder name: "--help" must not become a folder of maps.
+  if (argc != 2 || argument.empty() || argument.front() == '-') {
+    std::cerr << kUsage;
     return 2;
   }
   try {
