@@ -21,8 +21,7 @@ inline constexpr std::int16_t kAltKey = 4;
 
 // button: the button pressed (press) or the set of buttons held (move); shift: the key
 // state; x, y: the pointer in inner pixels from the inner area's top-left corner.
-using MouseHandler =
-    std::function<void(std::int16_t button, std::int16_t shift, float x, float y)>;
+using MouseHandler = std::function<void(std::int16_t button, std::int16_t shift, float x, float y)>;
 
 // A picture box. A viewport has a 2-pixel sunken border and a persistent canvas that it
 // shows, so a drawing survives being covered; a holder is never shown and only keeps a
