@@ -34,8 +34,8 @@ class MainWindowTest : public QObject {
  private slots:
   void init() {
     folder_ = std::make_unique<WorkingFolder>();
-    WriteBytes(folder_->file("location.txt"), "0, 0, 0, 99, 99\r\nCorner\r\n-1\r\n");
-    WriteMap(folder_->file("lev0.bmp"), kLevel0);
+    QVERIFY(WriteBytes(folder_->file("location.txt"), "0, 0, 0, 99, 99\r\nCorner\r\n-1\r\n"));
+    QVERIFY(WriteMap(folder_->file("lev0.bmp"), kLevel0));
   }
   void cleanup() { folder_.reset(); }
 
@@ -199,7 +199,7 @@ void MainWindowTest::tabMovesFromViewportToBars() {
 }
 
 void MainWindowTest::emptyLocationListGivesAWorkingWindow() {
-  WriteBytes(folder_->file("location.txt"), "");
+  QVERIFY(WriteBytes(folder_->file("location.txt"), ""));
   frmMain form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(form.widget()));

@@ -65,9 +65,9 @@ class MapViewTest : public QObject {
  private slots:
   void init() {
     folder_ = std::make_unique<WorkingFolder>();
-    WriteBytes(folder_->file("location.txt"), "");
+    QVERIFY(WriteBytes(folder_->file("location.txt"), ""));
     for (int level = 0; level < 6; ++level) {
-      WriteMap(folder_->file(LevelFile(level)), MapOf(level));
+      QVERIFY(WriteMap(folder_->file(LevelFile(level)), MapOf(level)));
     }
   }
   void cleanup() { folder_.reset(); }
@@ -139,7 +139,7 @@ void MapViewTest::choosingTheShownLevelReadsItsFileAgain() {
   form.vs.setValue(50);
 
   const MapPattern replaced{1100, 800, 0x5A5A5A};
-  WriteMap(folder_->file(LevelFile(0)), replaced);
+  QVERIFY(WriteMap(folder_->file(LevelFile(0)), replaced));
   form.level.action(0)->trigger();
 
   for (std::int16_t i = 0; i < 6; ++i) {

@@ -5,10 +5,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QMessageBox>
-#include <QTemporaryDir>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -16,10 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture/bmp_encoder.h"
+#include "tests/viewer/map_files.h"
 #include "viewer/main_window.h"
 
 namespace tolvarn::viewer::test {
+
+using testing::WriteBytes;
 
 // Every pixel of a fixture map has its own colour: the level in the top four bits, then
 // x and y in ten bits each, so a canvas pixel tells which map pixel it shows.
@@ -29,47 +29,27 @@ inline std::uint32_t MapColour(int level, int x, int y) {
 }
 
 inline std::string MapBmp(int level, int width, int height) {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      pixels[static_cast<std::size_t>(y) * width + x] = MapColour(level, x, y);
-    }
-  }
-  return picture::EncodeBmp24(width, height, pixels);
-}
-
-inline bool WriteFile(const QString& path, const std::string& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    return false;
-  }
-  return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-         static_cast<qint64>(bytes.size());
+  return testing::EncodeMap(width, height,
+                            [level](int x, int y) { return MapColour(level, x, y); });
 }
 
 class MapFolder {
  public:
   // Levels 1 and 2 get full 1024-pixel maps, so that their edges can be seen on the
   // canvas; the others get small pictures, since the view never reads a map's real size.
-  explicit MapFolder(const std::string& locations) : previous_(QDir::currentPath()) {
-    ok_ = dir_.isValid() && WriteFile(dir_.filePath("location.txt"), locations);
+  explicit MapFolder(const std::string& locations) {
+    ok_ = WriteBytes(filePath("location.txt"), locations);
     for (int level = 0; level < 6 && ok_; ++level) {
       const int side = (level == 1 || level == 2) ? 1024 : 64;
-      ok_ = WriteFile(dir_.filePath(QStringLiteral("lev%1.bmp").arg(level)),
-                      MapBmp(level, side, side));
+      ok_ = WriteBytes(filePath(QStringLiteral("lev%1.bmp").arg(level)), MapBmp(level, side, side));
     }
-    ok_ = ok_ && QDir::setCurrent(dir_.path());
   }
-  ~MapFolder() { QDir::setCurrent(previous_); }
-  MapFolder(const MapFolder&) = delete;
-  MapFolder& operator=(const MapFolder&) = delete;
 
   bool ok() const { return ok_; }
-  QString filePath(const QString& name) const { return dir_.filePath(name); }
+  QString filePath(const QString& name) const { return folder_.file(name); }
 
  private:
-  QString previous_;
-  QTemporaryDir dir_;
+  testing::WorkingFolder folder_;
   bool ok_ = false;
 };
 

@@ -5,33 +5,25 @@
 // of hanging it.
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <string>
-#include <vector>
 
-#include "platform/picture/bmp_encoder.h"
+#include "tests/viewer/map_files.h"
 
 namespace {
+
+using tolvarn::viewer::testing::WriteBytes;
 
 const QString kReportTitle = QStringLiteral("^Tolvarn teleport location tool$");
 const QString kMainWindowTitle = QStringLiteral("example\\.org/tolvarn");
 constexpr int kWaitMs = 30000;  // generous: the sanitizer build starts slowly
 
-void WriteBytes(const QString& path, const std::string& bytes) {
-  QFile file(path);
-  QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-  QCOMPARE(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
-           static_cast<qint64>(bytes.size()));
-}
-
 std::string SmallMap() {
-  std::vector<std::uint32_t> pixels(64 * 48, 0x336699);
-  return tolvarn::picture::EncodeBmp24(64, 48, pixels);
+  return tolvarn::viewer::testing::EncodeMap(64, 48, [](int, int) { return 0x336699u; });
 }
 
 }  // namespace
@@ -199,10 +191,10 @@ void StartUpFailureTest::startUpFailureIsReportedBeforeTheWindowShows() {
   QTemporaryDir folder;
   QVERIFY(folder.isValid());
   if (!locations.isEmpty()) {
-    WriteBytes(folder.filePath("location.txt"), locations.toStdString());
+    QVERIFY(WriteBytes(folder.filePath("location.txt"), locations.toStdString()));
   }
   if (!level0.isEmpty()) {
-    WriteBytes(folder.filePath("lev0.bmp"), level0.toStdString());
+    QVERIFY(WriteBytes(folder.filePath("lev0.bmp"), level0.toStdString()));
   }
 
   StartViewer(folder.path());
@@ -216,9 +208,9 @@ void StartUpFailureTest::startUpFailureIsReportedBeforeTheWindowShows() {
 void StartUpFailureTest::failedLevelChoiceIsReported() {
   QTemporaryDir folder;
   QVERIFY(folder.isValid());
-  WriteBytes(folder.filePath("location.txt"), "");
+  QVERIFY(WriteBytes(folder.filePath("location.txt"), ""));
   for (const char* name : {"lev0.bmp", "lev1.bmp", "lev2.bmp", "lev3.bmp", "lev5.bmp"}) {
-    WriteBytes(folder.filePath(name), SmallMap());
+    QVERIFY(WriteBytes(folder.filePath(name), SmallMap()));
   }
 
   StartViewer(folder.path());

@@ -1,79 +1,20 @@
 #pragma once
 
-// Fixtures for the window tests: map pictures and location lists written into a temporary
-// working directory, and checks of what the viewport's canvas shows.
+// Fixtures for the window tests: the files of map_files.h, and checks of what the
+// viewport's canvas shows.
 
 #include <QApplication>
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QString>
-#include <QTemporaryDir>
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <vector>
 
-#include "platform/picture/bmp_encoder.h"
 #include "platform/picture_box.h"
 #include "platform/scroll_bar.h"
+#include "tests/viewer/map_files.h"
 
 namespace tolvarn::viewer::testing {
-
-// A map picture whose every pixel tells where it lies: x in the upper 12 bits, y in the lower
-// 12, mixed with a salt so that two maps (or two versions of one file) differ everywhere.
-struct MapPattern {
-  int width = 0;
-  int height = 0;
-  std::uint32_t salt = 0;
-
-  bool covers(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-  std::uint32_t pixel(int x, int y) const {
-    return ((static_cast<std::uint32_t>(x & 0xFFF) << 12) | static_cast<std::uint32_t>(y & 0xFFF)) ^
-           salt;
-  }
-};
-
-inline void WriteBytes(const QString& path, std::string_view bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    qFatal("cannot write the fixture %s", qPrintable(path));
-  }
-  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-inline void WriteMap(const QString& path, const MapPattern& map) {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(map.width) * map.height);
-  for (int y = 0; y < map.height; ++y) {
-    for (int x = 0; x < map.width; ++x) {
-      pixels[static_cast<std::size_t>(y) * map.width + x] = map.pixel(x, y);
-    }
-  }
-  WriteBytes(path, tolvarn::picture::EncodeBmp24(map.width, map.height, pixels));
-}
-
-// A temporary folder that is the process's working directory while it lives, as the
-// program expects its files there.
-class WorkingFolder {
- public:
-  WorkingFolder() : previous_(QDir::currentPath()) {
-    if (!folder_.isValid() || !QDir::setCurrent(folder_.path())) {
-      qFatal("cannot enter a temporary folder");
-    }
-  }
-  ~WorkingFolder() { QDir::setCurrent(previous_); }
-  WorkingFolder(const WorkingFolder&) = delete;
-  WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-  QString path() const { return folder_.path(); }
-  QString file(const QString& name) const { return folder_.filePath(name); }
-
- private:
-  QString previous_;
-  QTemporaryDir folder_;
-};
 
 // Every step-th value of [from, to), and its last one.
 inline std::vector<int> Samples(int from, int to, int step) {

@@ -263,7 +263,7 @@ void WindowLayoutTest::viewportTallerAndWiderThanTheMap() {
 void WindowLayoutTest::minimisedWindowIsLeftAlone() {
   MapFolder folder("-1\r\n");
   QVERIFY(folder.ok());
-  QVERIFY(WriteFile(folder.filePath("marker.bmp"), MapBmp(15, 64, 64)));
+  QVERIFY(WriteBytes(folder.filePath("marker.bmp"), MapBmp(15, 64, 64)));
   frmMain form;
   QVERIFY(ShowForm(form));
   form.level_Click(1);

@@ -1,0 +1,82 @@
+#pragma once
+
+// What the window tests write for the program to read: coded map pictures and location
+// lists, in a temporary folder that is the working directory while it lives. Qt Core only,
+// so that the test that runs the real program as a child process can use it too.
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/picture/bmp_encoder.h"
+
+namespace tolvarn::viewer::testing {
+
+// Whether the file at `path` now holds exactly `bytes`.
+[[nodiscard]] inline bool WriteBytes(const QString& path, std::string_view bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    return false;
+  }
+  return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+         static_cast<qint64>(bytes.size());
+}
+
+// A width x height BMP picture whose pixel (x, y) is pixel(x, y), as 0xRRGGBB.
+template <typename PixelAt>
+std::string EncodeMap(int width, int height, PixelAt pixel) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      pixels[static_cast<std::size_t>(y) * width + x] = pixel(x, y);
+    }
+  }
+  return tolvarn::picture::EncodeBmp24(width, height, pixels);
+}
+
+// A map picture whose every pixel tells where it lies: x in the upper 12 bits, y in the lower
+// 12, mixed with a salt so that two maps (or two versions of one file) differ everywhere.
+struct MapPattern {
+  int width = 0;
+  int height = 0;
+  std::uint32_t salt = 0;
+
+  bool covers(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+  std::uint32_t pixel(int x, int y) const {
+    return ((static_cast<std::uint32_t>(x & 0xFFF) << 12) | static_cast<std::uint32_t>(y & 0xFFF)) ^
+           salt;
+  }
+};
+
+[[nodiscard]] inline bool WriteMap(const QString& path, const MapPattern& map) {
+  return WriteBytes(
+      path, EncodeMap(map.width, map.height, [&map](int x, int y) { return map.pixel(x, y); }));
+}
+
+// A temporary folder that is the process's working directory while it lives, as the
+// program expects its files there.
+class WorkingFolder {
+ public:
+  WorkingFolder() : previous_(QDir::currentPath()) {
+    if (!folder_.isValid() || !QDir::setCurrent(folder_.path())) {
+      qFatal("cannot enter a temporary folder");
+    }
+  }
+  ~WorkingFolder() { QDir::setCurrent(previous_); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+  QString path() const { return folder_.path(); }
+  QString file(const QString& name) const { return folder_.filePath(name); }
+
+ private:
+  QString previous_;
+  QTemporaryDir folder_;
+};
+
+}  // namespace tolvarn::viewer::testing
