@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/picture/picture_loader.h"
+#include "platform/bmp/bmp_loader.h"
 
 namespace tolvarn::platform {
 
@@ -19,7 +19,7 @@ Picture Picture::Load(const std::string& fileName) {
   // File names are UTF-8 on every platform.
   const std::filesystem::path path(std::u8string(fileName.begin(), fileName.end()));
   Picture result;
-  result.image_ = std::make_shared<const QImage>(tolvarn::picture::LoadPicture(path));
+  result.image_ = std::make_shared<const QImage>(tolvarn::bmp::LoadPicture(path));
   return result;
 }
 

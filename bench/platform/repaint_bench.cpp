@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/bmp/bmp_encoder.h"
 #include "platform/form.h"
 #include "platform/picture.h"
-#include "platform/picture/bmp_encoder.h"
 #include "platform/picture_box.h"
 
 namespace {
@@ -39,7 +39,7 @@ struct Scene {
     for (std::size_t i = 0; i < pixels.size(); ++i) {
       pixels[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFFu;
     }
-    const std::string bytes = tolvarn::picture::EncodeBmp24(kMapSide, kMapSide, pixels);
+    const std::string bytes = tolvarn::bmp::EncodeBmp24(kMapSide, kMapSide, pixels);
     const QString path = folder.filePath("lev0.bmp");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||

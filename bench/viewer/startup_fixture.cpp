@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture/bmp_encoder.h"
+#include "platform/bmp/bmp_encoder.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
           (static_cast<std::uint32_t>(x & 0xFF) << 16) | ((y & 0xFF) << 8) | ((x ^ y) & 0xFF);
     }
   }
-  const std::string bmp = tolvarn::picture::EncodeBmp24(kSide, kSide, pixels);
+  const std::string bmp = tolvarn::bmp::EncodeBmp24(kSide, kSide, pixels);
   std::ofstream(folder + "/lev0.bmp", std::ios::binary).write(bmp.data(), bmp.size());
   std::ofstream(folder + "/location.txt", std::ios::binary)
       << "0, 120, 340, 163, 391\r\nNorth gate\r\n0, 164, 340, 300, 420\r\nEast tower\r\n-1\r\n";

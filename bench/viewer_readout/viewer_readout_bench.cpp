@@ -16,7 +16,7 @@
 
 #include "catalogue/area_lookup.h"
 #include "catalogue/location_table.h"
-#include "platform/picture/bmp_encoder.h"
+#include "platform/bmp/bmp_encoder.h"
 #include "viewer/main_window.h"
 
 namespace {
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   QTemporaryDir folder;
   const std::vector<std::uint32_t> pixels(64 * 64, 0x406080u);
   if (!folder.isValid() || !WriteFile(folder.filePath("location.txt"), Locations()) ||
-      !WriteFile(folder.filePath("lev0.bmp"), tolvarn::picture::EncodeBmp24(64, 64, pixels)) ||
+      !WriteFile(folder.filePath("lev0.bmp"), tolvarn::bmp::EncodeBmp24(64, 64, pixels)) ||
       !QDir::setCurrent(folder.path())) {
     std::fprintf(stderr, "cannot write the benchmark's files\n");
     return 1;

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "catalogue/fatal_error.h"
-#include "platform/picture/bmp_decoder.h"
+#include "platform/bmp/bmp_decoder.h"
 
 namespace {
 
 using tolvarn::ErrorKind;
 using tolvarn::FatalError;
-using tolvarn::picture::BmpDecoder;
-using tolvarn::picture::DecodeOptions;
-using tolvarn::picture::MemorySource;
+using tolvarn::bmp::BmpDecoder;
+using tolvarn::bmp::DecodeOptions;
+using tolvarn::bmp::MemorySource;
 
 // Larger pictures decode alike but slowly; the fuzzer gains more from many small ones.
 constexpr std::size_t kMaxPixels = std::size_t{1} << 18;

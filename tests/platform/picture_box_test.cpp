@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "catalogue/fatal_error.h"
+#include "platform/bmp/bmp_encoder.h"
 #include "platform/form.h"
 #include "platform/picture.h"
-#include "platform/picture/bmp_encoder.h"
 
 using tolvarn::FatalError;
 using tolvarn::platform::Form;
@@ -73,7 +73,7 @@ class Fixtures {
         pixels.push_back(PatternPixel(x, y, pattern.salt));
       }
     }
-    const std::string bytes = tolvarn::picture::EncodeBmp24(pattern.width, pattern.height, pixels);
+    const std::string bytes = tolvarn::bmp::EncodeBmp24(pattern.width, pattern.height, pixels);
     const QString path = folder_.filePath(QString::fromStdString(name));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/picture/bmp_encoder.h"
+#include "platform/bmp/bmp_encoder.h"
 
 namespace tolvarn::viewer::testing {
 
@@ -36,7 +36,7 @@ std::string EncodeMap(int width, int height, PixelAt pixel) {
       pixels[static_cast<std::size_t>(y) * width + x] = pixel(x, y);
     }
   }
-  return tolvarn::picture::EncodeBmp24(width, height, pixels);
+  return tolvarn::bmp::EncodeBmp24(width, height, pixels);
 }
 
 // A map picture whose every pixel tells where it lies: x in the upper 12 bits, y in the lower

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "catalogue/area_lookup.h"
-#include "platform/picture/bmp_encoder.h"
+#include "platform/bmp/bmp_encoder.h"
 #include "tools/demo_maps/tiny_font.h"
 
 namespace tolvarn::demo {
@@ -705,7 +705,7 @@ void WriteDemoSet(const std::filesystem::path& dir) {
   for (int level = 0; level < kLevelCount; ++level) {
     const int size = LevelExtent(level);
     write("lev" + std::to_string(level) + ".bmp",
-          tolvarn::picture::EncodeBmp24(size, size, RenderLevel(level)));
+          tolvarn::bmp::EncodeBmp24(size, size, RenderLevel(level)));
   }
 }
 

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "bench/picture/bench_files.h"
-#include "platform/picture/bmp_decoder.h"
-#include "platform/picture/byte_source.h"
-#include "platform/picture/picture_loader.h"
-#include "platform/picture/pixel_buffer.h"
+#include "bench/bmp/bench_files.h"
+#include "platform/bmp/bmp_decoder.h"
+#include "platform/bmp/bmp_loader.h"
+#include "platform/bmp/byte_source.h"
+#include "platform/bmp/pixel_buffer.h"
 
-namespace tolvarn::picture::bench {
+namespace tolvarn::bmp::bench {
 namespace {
 
 namespace fs = std::filesystem;
@@ -76,10 +76,10 @@ void QtReader(benchmark::State& state, const BenchFile& file) {
 }
 
 }  // namespace
-}  // namespace tolvarn::picture::bench
+}  // namespace tolvarn::bmp::bench
 
 int main(int argc, char** argv) {
-  using namespace tolvarn::picture::bench;
+  using namespace tolvarn::bmp::bench;
   benchmark::Initialize(&argc, argv);
   const fs::path folder =
       fs::temp_directory_path() / ("tolvarn-picture-bench-" + std::to_string(::getpid()));

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tolvarn::picture::fixtures {
+namespace tolvarn::bmp::fixtures {
 
 // Every field of a BMP file, so that a test can write any variant, valid or not.
 struct BmpFields {
@@ -113,4 +113,4 @@ inline std::span<const std::uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-}  // namespace tolvarn::picture::fixtures
+}  // namespace tolvarn::bmp::fixtures

@@ -1,4 +1,4 @@
-#include "platform/picture/bmp_decoder.h"
+#include "platform/bmp/bmp_decoder.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,14 +8,14 @@
 #include <thread>
 
 #include "catalogue/fatal_error.h"
-#include "platform/picture/pixel_buffer.h"
+#include "platform/bmp/pixel_buffer.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define TOLVARN_SSSE3_ROWS 1
 #include <immintrin.h>
 #endif
 
-namespace tolvarn::picture {
+namespace tolvarn::bmp {
 namespace {
 
 constexpr std::uint64_t kFileHeaderBytes = 14;
@@ -667,4 +667,4 @@ DecodedPicture DecodeBmp(std::span<const std::uint8_t> bytes, const std::string&
   return picture;
 }
 
-}  // namespace tolvarn::picture
+}  // namespace tolvarn::bmp

@@ -3,8 +3,8 @@
 // which reports how far its peak resident size (VmHWM) rose above its resident size just
 // before the load.
 //
-//   picture_memory                 writes the benchmark files and measures each of them
-//   picture_memory loader|qt FILE  one measurement, printed as "<growth> <peak>" in bytes
+//   bmp_memory                 writes the benchmark files and measures each of them
+//   bmp_memory loader|qt FILE  one measurement, printed as "<growth> <peak>" in bytes
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,13 +16,13 @@
 #include <fstream>
 #include <string>
 
-#include "bench/picture/bench_files.h"
-#include "platform/picture/picture_loader.h"
+#include "bench/bmp/bench_files.h"
+#include "platform/bmp/bmp_loader.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using tolvarn::picture::bench::BenchFile;
+using tolvarn::bmp::bench::BenchFile;
 
 // A field of /proc/self/status in bytes, e.g. "VmHWM".
 long long Status(const std::string& field) {
@@ -43,7 +43,7 @@ int Measure(const std::string& loader, const std::string& path) {
   const long long before = Status("VmRSS");
   QImage image;
   if (loader == "loader") {
-    image = tolvarn::picture::LoadPicture(path);
+    image = tolvarn::bmp::LoadPicture(path);
   } else {
     QImageReader::setAllocationLimit(1024);
     image = QImageReader(QString::fromStdString(path)).read();
@@ -66,7 +66,7 @@ bool RunChild(const std::string& loader, const fs::path& file, long long& growth
   if (child == 0) {
     ::dup2(pipeEnds[1], STDOUT_FILENO);
     ::close(pipeEnds[0]);
-    ::execl("/proc/self/exe", "picture_memory", loader.c_str(), file.c_str(),
+    ::execl("/proc/self/exe", "bmp_memory", loader.c_str(), file.c_str(),
             static_cast<char*>(nullptr));
     std::_Exit(127);
   }
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   std::printf("%-14s %-7s %10s %10s %10s %10s %8s\n", "file", "reader", "file MB", "decoded MB",
               "growth MB", "peak MB", "growth/(file+decoded)");
   int failures = 0;
-  for (const BenchFile& file : tolvarn::picture::bench::MakeBenchFiles(folder)) {
+  for (const BenchFile& file : tolvarn::bmp::bench::MakeBenchFiles(folder)) {
     const double fileBytes = static_cast<double>(fs::file_size(file.path));
     const double decodedBytes = 4.0 * file.width * file.height;
     for (const char* loader : {"loader", "qt"}) {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture/byte_source.h"
+#include "platform/bmp/byte_source.h"
 
-namespace tolvarn::picture {
+namespace tolvarn::bmp {
 
 // The largest width and height: scroll positions over a map are 16-bit.
 inline constexpr int kMaxPictureSide = 32767;
@@ -96,4 +96,4 @@ DecodedPicture DecodeBmp(std::span<const std::uint8_t> bytes, const std::string&
 // to nearest, so that 0 stays 0 and the largest value becomes 255.
 std::uint8_t ExpandChannel(std::uint32_t value, int bits);
 
-}  // namespace tolvarn::picture
+}  // namespace tolvarn::bmp

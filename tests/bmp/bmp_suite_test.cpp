@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "catalogue/fatal_error.h"
-#include "platform/picture/bmp_decoder.h"
-#include "platform/picture/picture_loader.h"
+#include "platform/bmp/bmp_decoder.h"
+#include "platform/bmp/bmp_loader.h"
 
-namespace tolvarn::picture {
+namespace tolvarn::bmp {
 namespace {
 
 namespace fs = std::filesystem;
@@ -184,4 +184,4 @@ TEST_F(BmpSuiteTest, QuestionableFilesDecodeWholeOrAreRejected) {
 }
 
 }  // namespace
-}  // namespace tolvarn::picture
+}  // namespace tolvarn::bmp

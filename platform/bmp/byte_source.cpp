@@ -1,4 +1,4 @@
-#include "platform/picture/byte_source.h"
+#include "platform/bmp/byte_source.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,7 +16,7 @@
 #include <mutex>
 #endif
 
-namespace tolvarn::picture {
+namespace tolvarn::bmp {
 namespace {
 
 std::string SystemReason(int error) { return std::generic_category().message(error); }
@@ -148,4 +148,4 @@ FileSource::~FileSource() = default;
 
 std::uint64_t FileSource::size() const { return size_; }
 
-}  // namespace tolvarn::picture
+}  // namespace tolvarn::bmp

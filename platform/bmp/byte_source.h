@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-namespace tolvarn::picture {
+namespace tolvarn::bmp {
 
 // Random access to the bytes of a picture, so that a decoder can read a large file in bands
 // from several threads instead of holding all of it in memory.
@@ -53,4 +53,4 @@ class FileSource final : public ByteSource {
   std::uint64_t size_ = 0;
 };
 
-}  // namespace tolvarn::picture
+}  // namespace tolvarn::bmp

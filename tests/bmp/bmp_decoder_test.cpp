@@ -1,4 +1,4 @@
-#include "platform/picture/bmp_decoder.h"
+#include "platform/bmp/bmp_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "catalogue/fatal_error.h"
-#include "tests/picture/bmp_builder.h"
+#include "tests/bmp/bmp_builder.h"
 
-namespace tolvarn::picture {
+namespace tolvarn::bmp {
 namespace {
 
 using fixtures::BmpFields;
@@ -580,4 +580,4 @@ TEST(BmpDecoderTest, ReportsTheFirstFaultInFileOrderWhateverTheThreads) {
 }
 
 }  // namespace
-}  // namespace tolvarn::picture
+}  // namespace tolvarn::bmp

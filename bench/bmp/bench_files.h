@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/picture/bmp_builder.h"
+#include "tests/bmp/bmp_builder.h"
 
-namespace tolvarn::picture::bench {
+namespace tolvarn::bmp::bench {
 
 struct BenchFile {
   std::string label;  // e.g. "4096x4096x24"
@@ -53,4 +53,4 @@ inline std::vector<BenchFile> MakeBenchFiles(const std::filesystem::path& folder
   return files;
 }
 
-}  // namespace tolvarn::picture::bench
+}  // namespace tolvarn::bmp::bench

@@ -1,14 +1,14 @@
-#include "platform/picture/picture_loader.h"
+#include "platform/bmp/bmp_loader.h"
 
 #include <memory>
 #include <new>
 
 #include "catalogue/fatal_error.h"
-#include "platform/picture/bmp_decoder.h"
-#include "platform/picture/byte_source.h"
-#include "platform/picture/pixel_buffer.h"
+#include "platform/bmp/bmp_decoder.h"
+#include "platform/bmp/byte_source.h"
+#include "platform/bmp/pixel_buffer.h"
 
-namespace tolvarn::picture {
+namespace tolvarn::bmp {
 namespace {
 
 std::string DisplayName(const std::filesystem::path& path) {
@@ -56,4 +56,4 @@ QImage LoadPicture(const std::filesystem::path& path) {
   }
 }
 
-}  // namespace tolvarn::picture
+}  // namespace tolvarn::bmp

@@ -1,4 +1,4 @@
-#include "platform/picture/pixel_buffer.h"
+#include "platform/bmp/pixel_buffer.h"
 
 #include <new>
 #include <thread>
@@ -9,7 +9,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace tolvarn::picture {
+namespace tolvarn::bmp {
 namespace {
 
 #if defined(__linux__)
@@ -104,4 +104,4 @@ unsigned UsableCores() {
   return count > 0 ? count : 1;
 }
 
-}  // namespace tolvarn::picture
+}  // namespace tolvarn::bmp

@@ -1,4 +1,4 @@
-#include "platform/picture/picture_loader.h"
+#include "platform/bmp/bmp_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "catalogue/fatal_error.h"
-#include "platform/picture/bmp_encoder.h"
-#include "tests/picture/bmp_builder.h"
+#include "platform/bmp/bmp_encoder.h"
+#include "tests/bmp/bmp_builder.h"
 
 #if defined(__unix__)
 #include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
-namespace tolvarn::picture {
+namespace tolvarn::bmp {
 namespace {
 
 namespace fs = std::filesystem;
@@ -211,4 +211,4 @@ TEST_F(PictureLoaderTest, ReportsOutOfMemoryWhenThePictureCannotBeHeld) {
 #endif
 
 }  // namespace
-}  // namespace tolvarn::picture
+}  // namespace tolvarn::bmp

@@ -3,11 +3,11 @@
 #include <QImage>
 #include <filesystem>
 
-namespace tolvarn::picture {
+namespace tolvarn::bmp {
 
 // Loads a BMP file into a QImage of Format_RGB32, decoded straight into the image's own
 // memory. Throws FatalError: FileNotFound, CannotOpenFile (with the system's reason),
 // BadPicture (with the reason) or OutOfMemory, each naming the file as `path` gives it.
 QImage LoadPicture(const std::filesystem::path& path);
 
-}  // namespace tolvarn::picture
+}  // namespace tolvarn::bmp

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tolvarn::picture {
+namespace tolvarn::bmp {
 
 // Memory for a decoded picture. A map picture takes tens of megabytes, so where the
 // system offers huge pages the buffer asks for them: faulting in a fresh 64 MiB buffer
@@ -37,4 +37,4 @@ class PixelBuffer {
 // The number of processors this process may run on, at least 1.
 unsigned UsableCores();
 
-}  // namespace tolvarn::picture
+}  // namespace tolvarn::bmp

@@ -1,8 +1,8 @@
-#include "platform/picture/bmp_encoder.h"
+#include "platform/bmp/bmp_encoder.h"
 
 #include <stdexcept>
 
-namespace tolvarn::picture {
+namespace tolvarn::bmp {
 namespace {
 
 void PutLittleEndian(std::string& out, std::size_t at, std::uint32_t value, int bytes) {
@@ -49,4 +49,4 @@ std::string EncodeBmp24(int width, int height, std::span<const std::uint32_t> pi
   return out;
 }
 
-}  // namespace tolvarn::picture
+}  // namespace tolvarn::bmp
