@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/game_facts.h"
+
 namespace tolvarn {
 
-inline constexpr int kLevelCount = 6;
 inline constexpr int kLevelCapacity = 1000;
 
 // An area of a level's map picture in picture pixels: left, top, right, bottom, all

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "catalogue/game_facts.h"
+
 namespace tolvarn::viewer {
 
 namespace {
@@ -66,7 +68,7 @@ frmMain::frmMain()
 void frmMain::Form_Load() {
   LoadLocations(locationTable);
   curLevel = 0;
-  tileScale = 4;
+  tileScale = kPixelsPerTile;
   LoadLevel();
 }
 

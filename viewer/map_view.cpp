@@ -4,6 +4,7 @@
 #include <string>
 
 #include "catalogue/fatal_error.h"
+#include "catalogue/game_facts.h"
 #include "viewer/main_window.h"
 
 namespace tolvarn::viewer {
@@ -58,7 +59,7 @@ void frmMain::hs_Change() { PaintView(Picture1, stor, hs, vs); }
 
 void frmMain::vs_Change() { PaintView(Picture1, stor, hs, vs); }
 
-std::int16_t frmMain::mapExtent() const { return curLevel == 0 ? 4096 : 1024; }
+std::int16_t frmMain::mapExtent() const { return MapExtent(curLevel); }
 
 void frmMain::SetScrollMaxima() {
   hs.setMax(ScrollMaximum("hs", mapExtent(), Picture1.innerWidth()));

@@ -82,7 +82,7 @@ TEST(DemoMaps, EveryAreaNamesThePointsInsideItsOutline) {
 // on every side, on top of whatever else the picture shows there.
 TEST(DemoMaps, EveryAreaIsOutlinedOnItsPicture) {
   for (int level = 0; level < demo::kLevelCount; ++level) {
-    const int size = LevelExtent(level);
+    const int size = MapExtent(level);
     const std::vector<std::uint32_t> pixels = RenderLevel(level);
     ASSERT_EQ(pixels.size(), static_cast<std::size_t>(size) * size);
     const std::uint32_t outline = OutlineColour(level);

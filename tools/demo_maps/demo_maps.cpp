@@ -14,9 +14,8 @@
 namespace tolvarn::demo {
 namespace {
 
-// Map-picture pixels between grid lines, and pixels per game tile.
+// Map-picture pixels between grid lines.
 constexpr int kGridStep = 256;
-constexpr int kTileScale = 4;
 
 using Colour = std::uint32_t;
 
@@ -592,7 +591,8 @@ void PaintGrid(Canvas& c, const LevelStyle& s) {
   }
   for (int y = 0; y < size; y += kGridStep) {
     for (int x = 0; x < size; x += kGridStep) {
-      c.Text(x + 3, y + 3, HexText(x / kTileScale) + "," + HexText(y / kTileScale), s.label, 150);
+      c.Text(x + 3, y + 3, HexText(x / kPixelsPerTile) + "," + HexText(y / kPixelsPerTile), s.label,
+             150);
     }
   }
 }
@@ -610,8 +610,6 @@ void PaintName(Canvas& c, const DemoArea& a, const LevelStyle& s) {
 }
 
 }  // namespace
-
-int LevelExtent(int level) { return level == 0 ? 4096 : 1024; }
 
 const std::vector<DemoArea>& DemoAreas() {
   using K = AreaKind;
@@ -658,7 +656,7 @@ std::uint32_t OutlineColour(int level) { return Style(level).outline; }
 
 std::vector<std::uint32_t> RenderLevel(int level) {
   const LevelStyle& style = Style(level);
-  const int size = LevelExtent(level);
+  const int size = MapExtent(level);
   std::vector<std::uint16_t> heights = HeightField(size, style);
   RaiseAreas(heights, size, level, style.seaLevel);
 
@@ -703,7 +701,7 @@ void WriteDemoSet(const std::filesystem::path& dir) {
   };
   write("location.txt", LocationText());
   for (int level = 0; level < kLevelCount; ++level) {
-    const int size = LevelExtent(level);
+    const int size = MapExtent(level);
     write("lev" + std::to_string(level) + ".bmp",
           tolvarn::bmp::EncodeBmp24(size, size, RenderLevel(level)));
   }

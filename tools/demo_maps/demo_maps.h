@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/game_facts.h"
+
 namespace tolvarn::demo {
 
 // What a named area shows on its map, so that the name matches the picture.
@@ -30,10 +32,7 @@ struct DemoArea {
   AreaKind kind;
 };
 
-inline constexpr int kLevelCount = 6;
-
-// Side length of a level's demo picture: 4096 for level 0, 1024 for the others.
-int LevelExtent(int level);
+using tolvarn::kLevelCount;
 
 // The named areas in the order location.txt lists them. Where two areas of a level
 // overlap, the smaller one comes first, so that it names the points they share.
@@ -42,7 +41,7 @@ const std::vector<DemoArea>& DemoAreas();
 // The colour every area's outline is drawn in on the level, as 0xRRGGBB.
 std::uint32_t OutlineColour(int level);
 
-// The level's picture, LevelExtent(level) squared pixels 0xRRGGBB, row by row from the
+// The level's picture, MapExtent(level) squared pixels 0xRRGGBB, row by row from the
 // top. The same pixels on every run and every machine: integer arithmetic only.
 std::vector<std::uint32_t> RenderLevel(int level);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "catalogue/game_facts.h"
+
 namespace tolvarn::tools {
 
 namespace {
@@ -145,8 +147,6 @@ std::string Subject(int level, std::int32_t line, const std::string& name) {
 }
 
 }  // namespace
-
-int MapExtent(int level) { return level == 0 ? 4096 : 1024; }
 
 std::vector<Warning> CheckTable(const LocationTable& table) {
   std::vector<Warning> warnings;

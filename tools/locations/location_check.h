@@ -16,9 +16,6 @@ struct Warning {
   std::string text;  // the whole warning line, without a line end
 };
 
-// The side of a level's map picture in pixels: 4096 on level 0, 1024 on the others.
-int MapExtent(int level);
-
 // Entries that can never match, entries wholly covered by earlier entries of their level
 // (which therefore never win), and entries wholly outside their level's map; in file order.
 std::vector<Warning> CheckTable(const LocationTable& table);

@@ -13,6 +13,7 @@
 
 #include "catalogue/area_lookup.h"
 #include "catalogue/fatal_error.h"
+#include "catalogue/game_facts.h"
 #include "catalogue/location_table.h"
 #include "tools/locations/location_check.h"
 
@@ -22,7 +23,6 @@ namespace {
 constexpr int kUsageStatus = 2;
 constexpr int kFatalStatus = 1;
 constexpr int kStrictWarningStatus = 2;
-constexpr std::int16_t kTileScale = 4;
 
 constexpr std::string_view kSynopsis =
     "Usage: tolvarn-locations check [--strict] [FILE]\n"
@@ -95,8 +95,8 @@ std::string StatusText(const LocationTable& table, std::string_view levelText,
   const std::int16_t level = ParseLevel(levelText);
   const float x = ParseCoordinate(xText, "X");
   const float y = ParseCoordinate(yText, "Y");
-  return BuildStatusText(FindAreaName(table, level, x, y), MapToTile(x, kTileScale),
-                         MapToTile(y, kTileScale), level);
+  return BuildStatusText(FindAreaName(table, level, x, y), MapToTile(x, kPixelsPerTile),
+                         MapToTile(y, kPixelsPerTile), level);
 }
 
 std::vector<std::string_view> Words(std::string_view line) {
