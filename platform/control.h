@@ -1,15 +1,18 @@
 #pragma once
 
-class QWidget;
+#include <memory>
 
 namespace tolvarn::platform {
 
 // A control on a form. Its geometry is read and written in twips, 15 to the pixel:
 // writing rounds to the nearest whole pixel (a negative length becomes 0) and reading
 // gives that pixel count times 15, so a value can read back different from the one written.
-// The control owns its widget and deletes it when it is destroyed.
+// The control owns its native control and destroys it when it is destroyed.
 class Control {
  public:
+  // The backend's own state: its native control.
+  struct Native;
+
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
 
@@ -22,15 +25,15 @@ class Control {
   void setWidth(float twips);
   void setHeight(float twips);
 
-  // The toolkit's widget, for the platform layer itself and for tests.
-  QWidget* widget() const { return widget_; }
+  // For the backend and its own tests.
+  Native& native() const { return *native_; }
 
  protected:
-  explicit Control(QWidget* widget);
+  explicit Control(std::unique_ptr<Native> native);
   ~Control();
 
  private:
-  QWidget* widget_;
+  std::unique_ptr<Native> native_;
 };
 
 }  // namespace tolvarn::platform

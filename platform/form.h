@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-class QWidget;
-
 namespace tolvarn::platform {
 
 class Control;
@@ -41,12 +39,12 @@ class Form {
   // The order in which the Tab key moves the focus; controls left out take no focus.
   void setTabOrder(std::initializer_list<const Control*> order);
 
-  QWidget* widget() const;      // the top-level window
-  QWidget* clientArea() const;  // the parent of every control
+  // The backend's own state: the window and its client area.
+  struct Native;
+  Native& native() const { return *native_; }
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Native> native_;
 };
 
 }  // namespace tolvarn::platform

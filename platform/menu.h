@@ -6,9 +6,6 @@
 #include <string_view>
 #include <vector>
 
-class QAction;
-class QMenu;
-
 namespace tolvarn::platform {
 
 class Form;
@@ -22,11 +19,12 @@ class Menu {
   Menu(const Menu&) = delete;
   Menu& operator=(const Menu&) = delete;
 
-  QMenu* menu() const;  // for the platform layer and tests
+  // The backend's own state: the native menu.
+  struct Native;
+  Native& native() const { return *native_; }
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Native> native_;
 };
 
 // An indexed array of menu items with one click notification that carries the index,
@@ -45,11 +43,12 @@ class MenuItemArray {
 
   void onClick(std::function<void(std::int16_t index)> handler);
 
-  QAction* action(std::int16_t index) const;  // for tests
+  // The backend's own state: the native items and their marks.
+  struct Native;
+  Native& native() const { return *native_; }
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Native> native_;
 };
 
 }  // namespace tolvarn::platform

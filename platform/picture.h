@@ -3,8 +3,6 @@
 #include <memory>
 #include <string>
 
-class QImage;
-
 namespace tolvarn::platform {
 
 // A decoded picture. Copies share the pixels, which nothing changes after loading.
@@ -23,11 +21,12 @@ class Picture {
   bool isNull() const;
   int width() const;
   int height() const;
-  // The pixels, for the platform layer and tests; null for a null picture.
-  const QImage* image() const;
+  // The backend's own state: the pixels in its native form; null for a null picture.
+  struct Native;
+  const Native* native() const { return native_.get(); }
 
  private:
-  std::shared_ptr<const QImage> image_;
+  std::shared_ptr<const Native> native_;
 };
 
 }  // namespace tolvarn::platform

@@ -19,7 +19,9 @@
 #include "platform/form.h"
 #include "platform/picture.h"
 #include "platform/picture_box.h"
+#include "platform/qt/qt_access.h"
 
+namespace qt = tolvarn::platform::qt;
 namespace {
 
 constexpr int kMapSide = 4096;
@@ -74,7 +76,7 @@ void BM_PaintPicture(benchmark::State& state) {
 
 // Baseline: copy the visible rows of the map into a view-sized buffer, nothing else.
 void BM_ClippedRowCopy(benchmark::State& state) {
-  const QImage& map = *TheScene().picture.image();
+  const QImage& map = *qt::ImageOf(TheScene().picture);
   QImage view(kViewWidth, kViewHeight, QImage::Format_RGB32);
   std::size_t i = 0;
   for (auto _ : state) {
@@ -90,7 +92,7 @@ void BM_ClippedRowCopy(benchmark::State& state) {
 
 // For comparison: the toolkit's own clipped drawing of the whole picture.
 void BM_PainterDrawImage(benchmark::State& state) {
-  const QImage& map = *TheScene().picture.image();
+  const QImage& map = *qt::ImageOf(TheScene().picture);
   QImage view(kViewWidth, kViewHeight, QImage::Format_RGB32);
   std::size_t i = 0;
   for (auto _ : state) {

@@ -9,8 +9,10 @@
 #include <cstdio>
 
 #include "platform/application.h"
+#include "platform/qt/qt_access.h"
 #include "viewer/main_window.h"
 
+namespace qt = tolvarn::platform::qt;
 namespace {
 
 // Lets the viewport paint, then notes the time and ends the event loop.
@@ -44,7 +46,7 @@ int main(int argc, char** argv) {
   clock.start();
   tolvarn::platform::Application app(argc, argv, "Tolvarn teleport location tool");
   tolvarn::viewer::frmMain form;
-  FirstPaint probe(form.Picture1.widget(), clock);
+  FirstPaint probe(qt::WidgetOf(form.Picture1), clock);
   qApp->installEventFilter(&probe);
   form.show();
   app.run();

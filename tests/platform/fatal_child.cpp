@@ -17,8 +17,10 @@
 #include "platform/form.h"
 #include "platform/menu.h"
 #include "platform/picture_box.h"
+#include "platform/qt/qt_access.h"
 #include "platform/scroll_bar.h"
 
+namespace qt = tolvarn::platform::qt;
 using tolvarn::ErrorKind;
 using tolvarn::FatalError;
 namespace platform = tolvarn::platform;
@@ -50,7 +52,7 @@ void WatchForReport(const platform::Form& form) {
             .arg(box->icon() == QMessageBox::Critical)
             .arg(box->buttons().size())
             .arg(box->windowModality() == Qt::ApplicationModal)
-            .arg(form.widget()->isVisible()));
+            .arg(qt::WindowOf(form)->isVisible()));
     QTest::keyClick(box, Qt::Key_Return);
   });
   timer->start(10);
@@ -100,16 +102,16 @@ int main(int argc, char** argv) {
       items.setChecked(static_cast<std::int16_t>(index + 5), true);
       Say("after the failing step");
     });
-    QTimer::singleShot(0, [&] { items.action(1)->trigger(); });
+    QTimer::singleShot(0, [&] { qt::ActionOf(items, 1)->trigger(); });
   } else if (mode == "mouse") {
     viewport.onMouseDown([](std::int16_t, std::int16_t, float x, float) {
       throw FatalError(ErrorKind::Overflow, "map x " + std::to_string(x));
     });
     QTimer::singleShot(0, [&] {
       const QPointF at(12.0, 12.0);
-      QMouseEvent press(QEvent::MouseButtonPress, at, viewport.widget()->mapToGlobal(at),
+      QMouseEvent press(QEvent::MouseButtonPress, at, qt::WidgetOf(viewport)->mapToGlobal(at),
                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(viewport.widget(), &press);
+      QApplication::sendEvent(qt::WidgetOf(viewport), &press);
       Say("after the failing step");
     });
   }

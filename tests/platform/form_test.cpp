@@ -28,8 +28,10 @@
 #include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/picture_box.h"
+#include "platform/qt/qt_access.h"
 #include "platform/scroll_bar.h"
 
+namespace qt = tolvarn::platform::qt;
 using tolvarn::ErrorKind;
 using tolvarn::FatalError;
 using tolvarn::platform::Form;
@@ -125,10 +127,10 @@ void FormTest::twipsRoundToWholePixels() {
   bar.setHeight(written);
   bar.setTop(written);
 
-  QCOMPARE(bar.widget()->width(), pixels);
-  QCOMPARE(bar.widget()->height(), pixels);
-  QCOMPARE(bar.widget()->x(), position);
-  QCOMPARE(bar.widget()->y(), position);
+  QCOMPARE(qt::WidgetOf(bar)->width(), pixels);
+  QCOMPARE(qt::WidgetOf(bar)->height(), pixels);
+  QCOMPARE(qt::WidgetOf(bar)->x(), position);
+  QCOMPARE(qt::WidgetOf(bar)->y(), position);
   QCOMPARE(bar.width(), static_cast<float>(pixels) * 15.0f);
   QCOMPARE(bar.height(), static_cast<float>(pixels) * 15.0f);
   QCOMPARE(bar.left(), static_cast<float>(position) * 15.0f);
@@ -146,18 +148,18 @@ void FormTest::outerSizeIsClientPlusAllowance() {
   QCOMPARE(form.height(), kClientHeight + 700.0f);
 
   form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
-  QCOMPARE(form.clientArea()->size(), QSize(761, 529));
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(form)));
+  QCOMPARE(qt::ClientAreaOf(form)->size(), QSize(761, 529));
   QCOMPARE(form.width(), 11540.0f);
   QCOMPARE(form.height(), 8635.0f);
   // The client area lies wholly under the menu bar.
-  auto* window = static_cast<QMainWindow*>(form.widget());
-  QCOMPARE(form.clientArea()->geometry().top(), window->menuBar()->geometry().bottom() + 1);
+  auto* window = qt::WindowOf(form);
+  QCOMPARE(qt::ClientAreaOf(form)->geometry().top(), window->menuBar()->geometry().bottom() + 1);
 
-  form.widget()->resize(900, 700);
-  QTRY_COMPARE(form.width(), static_cast<float>(form.clientArea()->width()) * 15.0f + 125.0f);
-  QCOMPARE(form.clientArea()->width(), 900);
-  QCOMPARE(form.height(), static_cast<float>(form.clientArea()->height()) * 15.0f + 700.0f);
+  qt::WindowOf(form)->resize(900, 700);
+  QTRY_COMPARE(form.width(), static_cast<float>(qt::ClientAreaOf(form)->width()) * 15.0f + 125.0f);
+  QCOMPARE(qt::ClientAreaOf(form)->width(), 900);
+  QCOMPARE(form.height(), static_cast<float>(qt::ClientAreaOf(form)->height()) * 15.0f + 700.0f);
 }
 
 void FormTest::loadComesOnceBeforeTheFirstShow() {
@@ -168,22 +170,22 @@ void FormTest::loadComesOnceBeforeTheFirstShow() {
   int sizesAtLoad = -1;
   form.onLoad([&] {
     ++loads;
-    visibleAtLoad = form.widget()->isVisible();
+    visibleAtLoad = qt::WindowOf(form)->isVisible();
     sizesAtLoad = sizes;
   });
   form.onResize([&] { ++sizes; });
 
   QCOMPARE(loads, 0);
   form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(form)));
   QCOMPARE(loads, 1);
   QVERIFY(!visibleAtLoad);
   QCOMPARE(sizesAtLoad, 0);
   QCOMPARE(sizes, 1);
 
-  form.widget()->hide();
+  qt::WindowOf(form)->hide();
   form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(form)));
   QCOMPARE(loads, 1);
 }
 
@@ -193,39 +195,39 @@ void FormTest::sizeNotificationsFollowShowResizeAndStateChanges() {
   form.onResize([&] { seen.push_back({form.width(), form.height(), form.isMinimised()}); });
 
   form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(form)));
   QCOMPARE(seen.size(), std::size_t{1});
   QCOMPARE(seen.back().width, 11540.0f);
   QCOMPARE(seen.back().height, 8635.0f);
   QVERIFY(!seen.back().minimised);
 
   // A size change.
-  form.widget()->resize(600, 450);
+  qt::WindowOf(form)->resize(600, 450);
   QTRY_COMPARE(seen.size(), std::size_t{2});
   QCOMPARE(seen.back().width, 600.0f * 15.0f + 125.0f);
   QCOMPARE(seen.back().width, form.width());
   QCOMPARE(seen.back().height, form.height());
 
   // Minimising and restoring keep the size, and each raises the notification.
-  form.widget()->showMinimized();
+  qt::WindowOf(form)->showMinimized();
   QTRY_COMPARE(seen.size(), std::size_t{3});
   QVERIFY(seen.back().minimised);
-  form.widget()->showNormal();
+  qt::WindowOf(form)->showNormal();
   QTRY_COMPARE(seen.size(), std::size_t{4});
   QVERIFY(!seen.back().minimised);
   QCOMPARE(seen.back().width, 600.0f * 15.0f + 125.0f);
 
   // Maximising: the last notification finds the maximised size.
-  form.widget()->showMaximized();
-  QTRY_VERIFY(form.widget()->isMaximized());
-  QTRY_VERIFY(form.clientArea()->width() > 600);
+  qt::WindowOf(form)->showMaximized();
+  QTRY_VERIFY(qt::WindowOf(form)->isMaximized());
+  QTRY_VERIFY(qt::ClientAreaOf(form)->width() > 600);
   QTRY_COMPARE(seen.back().width, form.width());
   QVERIFY(seen.size() >= 5);
   QCOMPARE(seen.back().height, form.height());
 
   // Events that change neither size nor state raise nothing.
   const std::size_t count = seen.size();
-  form.widget()->update();
+  qt::WindowOf(form)->update();
   QTest::qWait(50);
   QCOMPARE(seen.size(), count);
 }
@@ -252,20 +254,21 @@ void FormTest::tabMovesFocusInTheGivenOrder() {
   form.setTabOrder({&viewport, &hs, &vs});
 
   form.show();
-  QApplication::setActiveWindow(form.widget());
-  QVERIFY(QTest::qWaitForWindowActive(form.widget()));
-  QTRY_COMPARE(QApplication::focusWidget(), viewport.widget());
+  QApplication::setActiveWindow(qt::WindowOf(form));
+  QVERIFY(QTest::qWaitForWindowActive(qt::WindowOf(form)));
+  QTRY_COMPARE(QApplication::focusWidget(), qt::WidgetOf(viewport));
 
-  const std::vector<QWidget*> expected = {hs.widget(), vs.widget(), viewport.widget(), hs.widget()};
+  const std::vector<QWidget*> expected = {qt::WidgetOf(hs), qt::WidgetOf(vs),
+                                          qt::WidgetOf(viewport), qt::WidgetOf(hs)};
   for (QWidget* next : expected) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), next);
   }
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-  QCOMPARE(QApplication::focusWidget(), viewport.widget());
-  QCOMPARE(lbl.widget()->focusPolicy(), Qt::NoFocus);
-  QCOMPARE(stor.widget()->focusPolicy(), Qt::NoFocus);
-  QVERIFY(!stor.widget()->isVisible());
+  QCOMPARE(QApplication::focusWidget(), qt::WidgetOf(viewport));
+  QCOMPARE(qt::WidgetOf(lbl)->focusPolicy(), Qt::NoFocus);
+  QCOMPARE(qt::WidgetOf(stor)->focusPolicy(), Qt::NoFocus);
+  QVERIFY(!qt::WidgetOf(stor)->isVisible());
 }
 
 void FormTest::labelShowsPlainTextInTextFieldColours() {
@@ -273,7 +276,7 @@ void FormTest::labelShowsPlainTextInTextFieldColours() {
   Label lbl(form);
   lbl.setWidth(11415);
   lbl.setHeight(255);
-  auto* label = static_cast<QLabel*>(lbl.widget());
+  auto* label = static_cast<QLabel*>(qt::WidgetOf(lbl));
   // Distinct colours, so that a label in the window's own colours would be seen.
   QPalette palette = label->palette();
   palette.setColor(QPalette::Base, QColor(0x10, 0x20, 0x30));
@@ -290,7 +293,7 @@ void FormTest::labelShowsPlainTextInTextFieldColours() {
   QCOMPARE(label->textFormat(), Qt::PlainText);
 
   form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(form)));
   const QImage shown = label->grab().toImage();
   // The right end holds no text: it shows the text field's background.
   QCOMPARE(shown.pixelColor(shown.width() - 2, shown.height() / 2), QColor(0x10, 0x20, 0x30));
@@ -318,52 +321,53 @@ void FormTest::menusHoldItemsWithProgramSetCheckMarks() {
   items.onClick([&](std::int16_t index) { clicks.push_back(index); });
   items.setChecked(0, true);
 
-  auto* bar = static_cast<QMainWindow*>(form.widget())->menuBar();
+  auto* bar = qt::WindowOf(form)->menuBar();
   QCOMPARE(bar->actions().size(), 2);
   QCOMPARE(bar->actions().at(0)->text(), QString("&File"));
   QCOMPARE(bar->actions().at(1)->text(), QString("&Level"));
   QCOMPARE(items.count(), std::int16_t{6});
-  QCOMPARE(level.menu()->actions().size(), 6);
-  QCOMPARE(items.action(5)->text(), QString("Level 5 (Gargoyle world)"));
+  QCOMPARE(qt::MenuOf(level)->actions().size(), 6);
+  QCOMPARE(qt::ActionOf(items, 5)->text(), QString("Level 5 (Gargoyle world)"));
   for (std::int16_t i = 0; i < 6; ++i) {
-    QVERIFY(items.action(i)->isCheckable());
-    QVERIFY(items.action(i)->shortcut().isEmpty());
+    QVERIFY(qt::ActionOf(items, i)->isCheckable());
+    QVERIFY(qt::ActionOf(items, i)->shortcut().isEmpty());
     QCOMPARE(items.isChecked(i), i == 0);
-    QCOMPARE(items.action(i)->isChecked(), i == 0);
+    QCOMPARE(qt::ActionOf(items, i)->isChecked(), i == 0);
   }
 
   form.show();
-  QApplication::setActiveWindow(form.widget());
-  QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+  QApplication::setActiveWindow(qt::WindowOf(form));
+  QVERIFY(QTest::qWaitForWindowActive(qt::WindowOf(form)));
 
   // The user opens the Level menu and clicks item 3; the click alone moves no mark.
   QTest::mouseClick(bar, Qt::LeftButton, {},
-                    bar->actionGeometry(level.menu()->menuAction()).center());
-  QTRY_VERIFY(level.menu()->isVisible());
-  QTest::mouseClick(level.menu(), Qt::LeftButton, {},
-                    level.menu()->actionGeometry(items.action(3)).center());
+                    bar->actionGeometry(qt::MenuOf(level)->menuAction()).center());
+  QTRY_VERIFY(qt::MenuOf(level)->isVisible());
+  QTest::mouseClick(qt::MenuOf(level), Qt::LeftButton, {},
+                    qt::MenuOf(level)->actionGeometry(qt::ActionOf(items, 3)).center());
   QTRY_COMPARE(clicks.size(), std::size_t{1});
   QCOMPARE(clicks.front(), std::int16_t{3});
   QVERIFY(!items.isChecked(3));
-  QVERIFY(!items.action(3)->isChecked());
-  QVERIFY(items.action(0)->isChecked());
+  QVERIFY(!qt::ActionOf(items, 3)->isChecked());
+  QVERIFY(qt::ActionOf(items, 0)->isChecked());
 
   // Clicking the checked item keeps its mark; the handler gets its index all the same.
-  items.action(0)->trigger();
+  qt::ActionOf(items, 0)->trigger();
   QCOMPARE(clicks.back(), std::int16_t{0});
-  QVERIFY(items.action(0)->isChecked());
+  QVERIFY(qt::ActionOf(items, 0)->isChecked());
 
   // Not an exclusive group: the program may set any marks, and they show in the menu and
   // to screen readers.
   items.setChecked(0, false);
   items.setChecked(3, true);
   items.setChecked(5, true);
-  QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(level.menu());
+  QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(qt::MenuOf(level));
   QVERIFY(menu != nullptr);
   QCOMPARE(menu->childCount(), 6);
   for (int i = 0; i < 6; ++i) {
     QAccessibleInterface* item = menu->child(i);
-    QCOMPARE(item->text(QAccessible::Name), items.action(static_cast<std::int16_t>(i))->text());
+    QCOMPARE(item->text(QAccessible::Name),
+             qt::ActionOf(items, static_cast<std::int16_t>(i))->text());
     QVERIFY(item->state().checkable);
     QCOMPARE(static_cast<bool>(item->state().checked), i == 3 || i == 5);
     QCOMPARE(items.isChecked(static_cast<std::int16_t>(i)), i == 3 || i == 5);
@@ -376,21 +380,21 @@ void FormTest::fileMenuWithoutItemsOpensNothing() {
   Menu level(form, "&Level");
   MenuItemArray items(level, {"Level 0 (main world)"});
   form.show();
-  QApplication::setActiveWindow(form.widget());
-  QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+  QApplication::setActiveWindow(qt::WindowOf(form));
+  QVERIFY(QTest::qWaitForWindowActive(qt::WindowOf(form)));
 
-  auto* bar = static_cast<QMainWindow*>(form.widget())->menuBar();
-  QVERIFY(file.menu()->actions().isEmpty());
+  auto* bar = qt::WindowOf(form)->menuBar();
+  QVERIFY(qt::MenuOf(file)->actions().isEmpty());
   QTest::mouseClick(bar, Qt::LeftButton, {},
-                    bar->actionGeometry(file.menu()->menuAction()).center());
+                    bar->actionGeometry(qt::MenuOf(file)->menuAction()).center());
   QTest::qWait(50);
-  QVERIFY(!file.menu()->isVisible());
+  QVERIFY(!qt::MenuOf(file)->isVisible());
   QCOMPARE(QApplication::activePopupWidget(), nullptr);
 
   // Its access key opens nothing either.
-  QTest::keyClick(form.widget(), Qt::Key_F, Qt::AltModifier);
+  QTest::keyClick(qt::WindowOf(form), Qt::Key_F, Qt::AltModifier);
   QTest::qWait(50);
-  QVERIFY(!file.menu()->isVisible());
+  QVERIFY(!qt::MenuOf(file)->isVisible());
 }
 
 void FormTest::menuItemIndexOutsideTheArrayFails() {
@@ -414,7 +418,7 @@ void FormTest::menuItemIndexOutsideTheArrayFails() {
 void FormTest::informationBoxIsModalWithSelectableText() {
   Form form("Owner", kClientWidth, kClientHeight);
   form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(form)));
 
   const std::string text = "[Castle <i>keep</i>]\n\nAlt+214 Teleport coordinates: 1AE, F5, 0 ";
   const QString expected = QString::fromStdString(text);
@@ -429,7 +433,7 @@ void FormTest::informationBoxIsModalWithSelectableText() {
     QCOMPARE(box->buttons().size(), 1);
     QCOMPARE(box->standardButton(box->buttons().front()), QMessageBox::Ok);
     QCOMPARE(box->windowModality(), Qt::ApplicationModal);
-    QCOMPARE(box->parentWidget(), form.widget());
+    QCOMPARE(box->parentWidget(), qt::WindowOf(form));
 
     // Keyboard selection and Ctrl+C copy the text.
     auto* label = box->findChild<QLabel*>("qt_msgbox_label");

@@ -21,7 +21,9 @@
 #include "platform/bmp/bmp_encoder.h"
 #include "platform/form.h"
 #include "platform/picture.h"
+#include "platform/qt/qt_access.h"
 
+namespace qt = tolvarn::platform::qt;
 using tolvarn::FatalError;
 using tolvarn::platform::Form;
 using tolvarn::platform::Picture;
@@ -104,7 +106,7 @@ struct ViewportOnForm {
   }
 
   std::uint32_t Background() const {
-    return viewport.widget()->palette().color(QPalette::Window).rgb() & 0xFFFFFFu;
+    return qt::WidgetOf(viewport)->palette().color(QPalette::Window).rgb() & 0xFFFFFFu;
   }
 
   Form form;
@@ -128,14 +130,14 @@ void VerifyShows(const PictureBox& box, const Expected& expected) {
       }
     }
   }
-  if (!box.widget()->isVisible()) {
+  if (!qt::WidgetOf(box)->isVisible()) {
     return;
   }
-  const QImage shown = box.widget()->grab().toImage();
+  const QImage shown = qt::WidgetOf(box)->grab().toImage();
   const double ratio = shown.devicePixelRatio();
-  QCOMPARE(ratio, box.widget()->devicePixelRatioF());
+  QCOMPARE(ratio, qt::WidgetOf(box)->devicePixelRatioF());
   const int scale = static_cast<int>(ratio);
-  QCOMPARE(shown.width(), box.widget()->width() * scale);
+  QCOMPARE(shown.width(), qt::WidgetOf(box)->width() * scale);
   for (int y = 0; y < box.innerHeight(); ++y) {
     for (int x = 0; x < box.innerWidth(); ++x) {
       const std::uint32_t want = expected[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
@@ -196,9 +198,9 @@ class PictureBoxTest : public QObject {
 void PictureBoxTest::screenHasTheRequestedScale() {
   ViewportOnForm view(10, 10);
   view.form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(view.form.widget()));
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(view.form)));
   const double requested = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble();
-  QCOMPARE(view.viewport.widget()->devicePixelRatioF(), requested);
+  QCOMPARE(qt::WidgetOf(view.viewport)->devicePixelRatioF(), requested);
 }
 
 void PictureBoxTest::viewportHasTwoPixelSunkenBorder() {
@@ -206,10 +208,10 @@ void PictureBoxTest::viewportHasTwoPixelSunkenBorder() {
   PictureBox viewport(form, PictureBox::Kind::Viewport);
   viewport.setWidth(11175);
   viewport.setHeight(7455);
-  QCOMPARE(viewport.widget()->size(), QSize(745, 497));
+  QCOMPARE(qt::WidgetOf(viewport)->size(), QSize(745, 497));
   QCOMPARE(viewport.innerWidth(), 741);
   QCOMPARE(viewport.innerHeight(), 493);
-  auto* frame = static_cast<QFrame*>(viewport.widget());
+  auto* frame = static_cast<QFrame*>(qt::WidgetOf(viewport));
   QCOMPARE(frame->frameWidth(), 2);
   QCOMPARE(frame->frameShadow(), QFrame::Sunken);
   // Too small for its border: no inner area, and nothing fails.
@@ -226,8 +228,8 @@ void PictureBoxTest::holderIsHiddenAndKeepsItsPicture() {
   stor.setWidth(135);
   stor.setHeight(135);
   form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
-  QVERIFY(!stor.widget()->isVisible());
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(form)));
+  QVERIFY(!qt::WidgetOf(stor)->isVisible());
   QCOMPARE(stor.innerWidth(), 9);
   QVERIFY(stor.picture().isNull());
 
@@ -236,11 +238,12 @@ void PictureBoxTest::holderIsHiddenAndKeepsItsPicture() {
   QCOMPARE(stor.picture().width(), 300);
   QCOMPARE(stor.picture().height(), 200);
   // A copy shares the pixels.
-  QCOMPARE(stor.picture().image(), picture.image());
-  QCOMPARE(stor.picture().image()->pixel(299, 199) & 0xFFFFFFu, PatternPixel(299, 199, 0x123456));
+  QCOMPARE(qt::ImageOf(stor.picture()), qt::ImageOf(picture));
+  QCOMPARE(qt::ImageOf(stor.picture())->pixel(299, 199) & 0xFFFFFFu,
+           PatternPixel(299, 199, 0x123456));
   stor.setPicture(Picture());
   QVERIFY(stor.picture().isNull());
-  QCOMPARE(stor.picture().image(), nullptr);
+  QCOMPARE(qt::ImageOf(stor.picture()), nullptr);
   QCOMPARE(stor.picture().width(), 0);
 }
 
@@ -248,7 +251,7 @@ void PictureBoxTest::paintDrawsOverTheCanvasClippedWithoutClearing() {
   Fixtures fixtures;
   ViewportOnForm view(20, 12);
   view.form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(view.form.widget()));
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(view.form)));
   Expected expected = Filled(20, 12, view.Background());
   VerifyShows(view.viewport, expected);
 
@@ -274,7 +277,7 @@ void PictureBoxTest::paintDrawsOverTheCanvasClippedWithoutClearing() {
   }
   // A null picture draws nothing; a repaint by the window system shows the canvas again.
   view.viewport.paintPicture(Picture(), 0, 0);
-  view.viewport.widget()->repaint();
+  qt::WidgetOf(view.viewport)->repaint();
   VerifyShows(view.viewport, expected);
   QVERIFY_THROWS_EXCEPTION(FatalError, view.viewport.canvasPixel(20, 0));
   QVERIFY_THROWS_EXCEPTION(FatalError, view.viewport.canvasPixel(0, -1));
@@ -290,7 +293,7 @@ void PictureBoxTest::canvasDrawnBeforeTheFirstShowAppearsWithIt() {
   VerifyShows(view.viewport, expected);
 
   view.form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(view.form.widget()));
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(view.form)));
   VerifyShows(view.viewport, expected);
 }
 
@@ -298,7 +301,7 @@ void PictureBoxTest::canvasGrowsWithTheBackgroundAndKeepsItsDrawing() {
   Fixtures fixtures;
   ViewportOnForm view(12, 10);
   view.form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(view.form.widget()));
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(view.form)));
   const Pattern first{50, 50, 0x010203};
   view.viewport.paintPicture(fixtures.Load(first), 0, 0);
 
@@ -329,11 +332,11 @@ void PictureBoxTest::pointerReportsButtonsKeysAndInnerPositions() {
     seen.push_back({true, button, shift, x, y});
   });
   view.form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(view.form.widget()));
-  QWindow* window = view.form.widget()->windowHandle();
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(view.form)));
+  QWindow* window = qt::WindowOf(view.form)->windowHandle();
   // Inner pixel (x, y) in the window's coordinates.
   const auto at = [&](int x, int y) {
-    return window->mapFromGlobal(view.viewport.widget()->mapToGlobal(QPoint(x + 2, y + 2)));
+    return window->mapFromGlobal(qt::WidgetOf(view.viewport)->mapToGlobal(QPoint(x + 2, y + 2)));
   };
   const auto next = [&] {
     QTest::qWait(0);
@@ -397,8 +400,8 @@ void PictureBoxTest::pointerPositionsKeepTheirFractions() {
     seen.push_back({true, button, shift, x, y});
   });
   view.form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(view.form.widget()));
-  QWidget* widget = view.viewport.widget();
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(view.form)));
+  QWidget* widget = qt::WidgetOf(view.viewport);
 
   const QPointF local(2 + 10.25, 2 + 3.5);
   QMouseEvent move(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton, Qt::NoButton,

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/form.h"
+#include "platform/qt/qt_access.h"
 
+namespace qt = tolvarn::platform::qt;
 using tolvarn::platform::Form;
 using tolvarn::platform::Orientation;
 using tolvarn::platform::ScrollBar;
@@ -34,10 +36,10 @@ struct BarOnForm {
     }
     bar.onChange([this] { changes.push_back(bar.value()); });
     form.show();
-    QApplication::setActiveWindow(form.widget());
+    QApplication::setActiveWindow(qt::WindowOf(form));
   }
 
-  QScrollBar* widget() const { return static_cast<QScrollBar*>(bar.widget()); }
+  QScrollBar* widget() const { return static_cast<QScrollBar*>(qt::WidgetOf(bar)); }
 
   QRect part(QStyle::SubControl control) const {
     QStyleOptionSlider option;
@@ -130,7 +132,7 @@ void ScrollBarTest::lowerMaximumPullsTheValueIn() {
 
 void ScrollBarTest::reversedBarHoldsValuesBelowItsMinimum() {
   BarOnForm bars(Orientation::Vertical);
-  QVERIFY(QTest::qWaitForWindowExposed(bars.form.widget()));
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(bars.form)));
   bars.bar.setMax(-76);
   QCOMPARE(bars.bar.min(), std::int16_t{0});
   QCOMPARE(bars.bar.max(), std::int16_t{-76});
@@ -184,7 +186,7 @@ void ScrollBarTest::reversedBarHoldsValuesBelowItsMinimum() {
 
 void ScrollBarTest::arrowAndPageClicksNotify() {
   BarOnForm bars(Orientation::Horizontal);
-  QVERIFY(QTest::qWaitForWindowExposed(bars.form.widget()));
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(bars.form)));
   bars.bar.setMax(3355);
   const int page = bars.widget()->pageStep();
   QCOMPARE(page, 745 - 32);
@@ -209,7 +211,7 @@ void ScrollBarTest::arrowAndPageClicksNotify() {
 
 void ScrollBarTest::keysStepAndNotify() {
   BarOnForm bars(Orientation::Vertical);
-  QVERIFY(QTest::qWaitForWindowActive(bars.form.widget()));
+  QVERIFY(QTest::qWaitForWindowActive(qt::WindowOf(bars.form)));
   bars.bar.setMax(531);
   // The bar takes the focus from a click, as from the Tab key.
   QTest::mouseClick(bars.widget(), Qt::LeftButton, {},
@@ -229,7 +231,7 @@ void ScrollBarTest::keysStepAndNotify() {
 
 void ScrollBarTest::thumbDragNotifiesAtReleaseOnly() {
   BarOnForm bars(Orientation::Horizontal);
-  QVERIFY(QTest::qWaitForWindowExposed(bars.form.widget()));
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(bars.form)));
   bars.bar.setMax(3355);
   const QPoint start = bars.part(QStyle::SC_ScrollBarSlider).center();
 

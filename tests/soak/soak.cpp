@@ -27,9 +27,11 @@
 
 #include "catalogue/area_lookup.h"
 #include "catalogue/location_table.h"
+#include "platform/qt/qt_access.h"
 #include "tools/demo_maps/demo_maps.h"
 #include "viewer/main_window.h"
 
+namespace qt = tolvarn::platform::qt;
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -77,7 +79,7 @@ class Soak {
 
   // Moves the pointer to inner pixel (x, y) of the viewport and checks the status line.
   bool Move(int x, int y) {
-    QWidget* viewport = form_.Picture1.widget();
+    QWidget* viewport = qt::WidgetOf(form_.Picture1);
     QWidget* window = viewport->window();
     const QPoint at = viewport->mapTo(window, viewport->contentsRect().topLeft() + QPoint(x, y));
     QTest::mouseMove(window->windowHandle(), at);
@@ -99,7 +101,7 @@ class Soak {
 
   // Alt+L, then Down to the level's item, then Return, as a user would on the keyboard.
   bool SwitchTo(std::int16_t target) {
-    QWindow* window = form_.widget()->windowHandle();
+    QWindow* window = qt::WindowOf(form_)->windowHandle();
     QTest::keyClick(window, Qt::Key_L, Qt::AltModifier);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (menu == nullptr && !QTest::qWaitFor([&] {
@@ -126,8 +128,8 @@ class Soak {
   }
 
   bool Resize(int clientWidth, int clientHeight) {
-    QWidget* window = form_.widget();
-    QWidget* client = form_.clientArea();
+    QWidget* window = qt::WindowOf(form_);
+    QWidget* client = qt::ClientAreaOf(form_);
     const QSize frame = window->size() - client->size();
     window->resize(QSize(clientWidth, clientHeight) + frame);
     if (!QTest::qWaitFor([&] { return client->size() == QSize(clientWidth, clientHeight); })) {
@@ -167,12 +169,12 @@ int Run(const Plan& plan) {
 
   tolvarn::viewer::frmMain form;
   form.show();
-  if (!QTest::qWaitForWindowExposed(form.widget())) {
+  if (!QTest::qWaitForWindowExposed(qt::WindowOf(form))) {
     std::fprintf(stderr, "soak: the window never appeared\n");
     return 1;
   }
-  form.widget()->activateWindow();
-  if (!QTest::qWaitForWindowActive(form.widget())) {
+  qt::WindowOf(form)->activateWindow();
+  if (!QTest::qWaitForWindowActive(qt::WindowOf(form))) {
     std::fprintf(stderr, "soak: the window never became active\n");
     return 1;
   }

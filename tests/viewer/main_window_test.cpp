@@ -12,8 +12,10 @@
 #include <QTest>
 
 #include "platform/application.h"
+#include "platform/qt/qt_access.h"
 #include "tests/viewer/viewer_fixture.h"
 
+namespace qt = tolvarn::platform::qt;
 using tolvarn::viewer::frmMain;
 using namespace tolvarn::viewer::testing;
 
@@ -53,8 +55,8 @@ class MainWindowTest : public QObject {
 void MainWindowTest::designPlacesTheControlsInTwips() {
   frmMain form;
   QCOMPARE(form.caption(), std::string(kCaption));
-  QCOMPARE(form.widget()->windowTitle(), QString(kCaption));
-  QCOMPARE(form.clientArea()->size(), QSize(761, 529));
+  QCOMPARE(qt::WindowOf(form)->windowTitle(), QString(kCaption));
+  QCOMPARE(qt::ClientAreaOf(form)->size(), QSize(761, 529));
   QCOMPARE(form.width(), 11415.0f + 125.0f);
   QCOMPARE(form.height(), 7935.0f + 700.0f);
 
@@ -77,9 +79,9 @@ void MainWindowTest::designPlacesTheControlsInTwips() {
   }
 
   // Created in the design's order: each later control lies above the earlier ones.
-  const QObjectList children = form.clientArea()->children();
-  const QWidget* order[] = {form.vs.widget(), form.hs.widget(), form.stor.widget(),
-                            form.Picture1.widget(), form.lbl.widget()};
+  const QObjectList children = qt::ClientAreaOf(form)->children();
+  const QWidget* order[] = {qt::WidgetOf(form.vs), qt::WidgetOf(form.hs), qt::WidgetOf(form.stor),
+                            qt::WidgetOf(form.Picture1), qt::WidgetOf(form.lbl)};
   for (int i = 1; i < 5; ++i) {
     QVERIFY(children.indexOf(order[i - 1]) < children.indexOf(order[i]));
   }
@@ -89,29 +91,29 @@ void MainWindowTest::designPlacesTheControlsInTwips() {
   QCOMPARE(form.hs.min(), std::int16_t{0});
   QCOMPARE(form.vs.min(), std::int16_t{0});
   QCOMPARE(form.lbl.caption(), std::string(kInitialStatus));
-  QVERIFY(!form.widget()->isVisible());
+  QVERIFY(!qt::WindowOf(form)->isVisible());
 }
 
 void MainWindowTest::menusHoldTheLevelItems() {
   frmMain form;
-  const QMenuBar* bar = form.widget()->findChild<QMenuBar*>();
+  const QMenuBar* bar = qt::WindowOf(form)->findChild<QMenuBar*>();
   QVERIFY(bar);
   const QList<QAction*> menus = bar->actions();
   QCOMPARE(menus.size(), 2);
   QCOMPARE(menus[0]->text(), QString("&File"));
   QCOMPARE(menus[1]->text(), QString("&Level"));
-  QCOMPARE(form.mnufile.menu()->title(), QString("&File"));
-  QCOMPARE(form.mnuLevel.menu()->title(), QString("&Level"));
-  QVERIFY(form.mnufile.menu()->actions().isEmpty());
-  QCOMPARE(menus[1]->menu(), form.mnuLevel.menu());
+  QCOMPARE(qt::MenuOf(form.mnufile)->title(), QString("&File"));
+  QCOMPARE(qt::MenuOf(form.mnuLevel)->title(), QString("&Level"));
+  QVERIFY(qt::MenuOf(form.mnufile)->actions().isEmpty());
+  QCOMPARE(menus[1]->menu(), qt::MenuOf(form.mnuLevel));
 
   const char* captions[] = {"Level 0 (main world)",    "Level 1", "Level 2", "Level 3", "Level 4",
                             "Level 5 (Gargoyle world)"};
   QCOMPARE(form.level.count(), std::int16_t{6});
-  QCOMPARE(form.mnuLevel.menu()->actions().size(), 6);
+  QCOMPARE(qt::MenuOf(form.mnuLevel)->actions().size(), 6);
   for (std::int16_t i = 0; i < 6; ++i) {
-    QAction* item = form.level.action(i);
-    QCOMPARE(form.mnuLevel.menu()->actions()[i], item);
+    QAction* item = qt::ActionOf(form.level, i);
+    QCOMPARE(qt::MenuOf(form.mnuLevel)->actions()[i], item);
     QCOMPARE(item->text(), QString(captions[i]));
     QVERIFY(item->shortcut().isEmpty());
     QCOMPARE(form.level.isChecked(i), i == 0);
@@ -129,7 +131,7 @@ void MainWindowTest::loadPreparesLevelZeroBeforeTheWindowIsShown() {
   frmMain form;
   form.Form_Load();
 
-  QVERIFY(!form.widget()->isVisible());
+  QVERIFY(!qt::WindowOf(form)->isVisible());
   for (std::int16_t i = 0; i < 6; ++i) {
     QCOMPARE(form.level.isChecked(i), i == 0);
   }
@@ -151,7 +153,7 @@ void MainWindowTest::loadPreparesLevelZeroBeforeTheWindowIsShown() {
 void MainWindowTest::showLoadsThenLaysOutAndShowsTheMap() {
   frmMain form;
   form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(form)));
 
   for (std::int16_t i = 0; i < 6; ++i) {
     QCOMPARE(form.level.isChecked(i), i == 0);
@@ -170,8 +172,8 @@ void MainWindowTest::showLoadsThenLaysOutAndShowsTheMap() {
 
   // What the viewport puts on the screen, not only its canvas: the map's top-left corner
   // just inside the border.
-  const QImage shown = form.Picture1.widget()->grab().toImage();
-  const int border = (form.Picture1.widget()->width() - form.Picture1.innerWidth()) / 2;
+  const QImage shown = qt::WidgetOf(form.Picture1)->grab().toImage();
+  const int border = (qt::WidgetOf(form.Picture1)->width() - form.Picture1.innerWidth()) / 2;
   for (const QPoint p : {QPoint(0, 0), QPoint(17, 5), QPoint(300, 200),
                          QPoint(form.Picture1.innerWidth() - 1, form.Picture1.innerHeight() - 1)}) {
     const QRgb pixel = shown.pixel(p + QPoint(border, border));
@@ -182,12 +184,12 @@ void MainWindowTest::showLoadsThenLaysOutAndShowsTheMap() {
 void MainWindowTest::tabMovesFromViewportToBars() {
   frmMain form;
   form.show();
-  QApplication::setActiveWindow(form.widget());
-  QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+  QApplication::setActiveWindow(qt::WindowOf(form));
+  QVERIFY(QTest::qWaitForWindowActive(qt::WindowOf(form)));
 
   auto focusIs = [](const tolvarn::platform::Control& control) {
     const QWidget* focus = QApplication::focusWidget();
-    return focus && (focus == control.widget() || control.widget()->isAncestorOf(focus));
+    return focus && (focus == qt::WidgetOf(control) || qt::WidgetOf(control)->isAncestorOf(focus));
   };
   QVERIFY(focusIs(form.Picture1));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -202,7 +204,7 @@ void MainWindowTest::emptyLocationListGivesAWorkingWindow() {
   QVERIFY(WriteBytes(folder_->file("location.txt"), ""));
   frmMain form;
   form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(form)));
 
   const QString mismatch = FirstMismatch(form.Picture1, kLevel0, 0, 0);
   QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));

@@ -12,9 +12,11 @@
 
 #include "catalogue/fatal_error.h"
 #include "platform/application.h"
+#include "platform/qt/qt_access.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/main_window.h"
 
+namespace qt = tolvarn::platform::qt;
 using tolvarn::viewer::frmMain;
 using namespace tolvarn::viewer::testing;
 
@@ -106,11 +108,11 @@ void MapViewTest::levelChoiceLoadsTheLevelFromItsCorner() {
 
   // Come from another level, scrolled away from the corner.
   const std::int16_t before = static_cast<std::int16_t>((level + 3) % 6);
-  form.level.action(before)->trigger();
+  qt::ActionOf(form.level, before)->trigger();
   form.hs.setValue(40);
   form.vs.setValue(30);
 
-  form.level.action(static_cast<std::int16_t>(level))->trigger();
+  qt::ActionOf(form.level, static_cast<std::int16_t>(level))->trigger();
   for (std::int16_t i = 0; i < 6; ++i) {
     QCOMPARE(form.level.isChecked(i), i == level);
   }
@@ -131,7 +133,7 @@ void MapViewTest::levelChoiceLoadsTheLevelFromItsCorner() {
 void MapViewTest::choosingTheShownLevelReadsItsFileAgain() {
   frmMain form;
   form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(form)));
   MovePointer(form.Picture1, QPointF(8, 12));
   const std::string status = form.lbl.caption();
   QCOMPARE(status, std::string("[Unnamed location] Teleport coordinates: 2, 3, 0 "));
@@ -140,7 +142,7 @@ void MapViewTest::choosingTheShownLevelReadsItsFileAgain() {
 
   const MapPattern replaced{1100, 800, 0x5A5A5A};
   QVERIFY(WriteMap(folder_->file(LevelFile(0)), replaced));
-  form.level.action(0)->trigger();
+  qt::ActionOf(form.level, 0)->trigger();
 
   for (std::int16_t i = 0; i < 6; ++i) {
     QCOMPARE(form.level.isChecked(i), i == 0);
@@ -175,7 +177,7 @@ void MapViewTest::failedLevelChoiceHasMovedLevelAndCheckMark() {
 void MapViewTest::userAndProgramScrollingRepaint() {
   frmMain form;
   form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(form)));
   QScrollBar* hs = BarOf(form.hs);
   QScrollBar* vs = BarOf(form.vs);
 
@@ -215,7 +217,7 @@ void MapViewTest::userAndProgramScrollingRepaint() {
 void MapViewTest::thumbDragRepaintsOnlyAtRelease() {
   frmMain form;
   form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(form.widget()));
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(form)));
   QScrollBar* hs = BarOf(form.hs);
 
   const QPoint grip = BarPart(hs, QStyle::SC_ScrollBarSlider).center();
@@ -267,7 +269,7 @@ void MapViewTest::viewportLargerThanTheMapGivesNegativeMaxima() {
   QCOMPARE(form.Picture1.innerWidth(), 1100);
   QCOMPARE(form.Picture1.innerHeight(), 1100);
 
-  form.level.action(2)->trigger();
+  qt::ActionOf(form.level, 2)->trigger();
   QCOMPARE(form.hs.max(), std::int16_t{-76});
   QCOMPARE(form.vs.max(), std::int16_t{-76});
   QCOMPARE(form.hs.value(), std::int16_t{0});

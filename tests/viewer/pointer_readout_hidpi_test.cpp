@@ -7,9 +7,11 @@
 #include <QtTest>
 #include <string>
 
+#include "platform/qt/qt_access.h"
 #include "readout_fixture.h"
 #include "viewer/main_window.h"
 
+namespace qt = tolvarn::platform::qt;
 using tolvarn::viewer::frmMain;
 using namespace tolvarn::viewer::test;
 
@@ -53,7 +55,7 @@ void PointerReadoutHighDpiTest::readoutNamesTheMapPixelUnderThePointer() {
   QVERIFY(folder.ok());
   frmMain form;
   QVERIFY(ShowForm(form));
-  QWindow* window = form.widget()->windowHandle();
+  QWindow* window = qt::WindowOf(form)->windowHandle();
   QCOMPARE(window->devicePixelRatio(), 2.0);
   form.level_Click(1);
   form.hs.setValue(100);
@@ -65,9 +67,9 @@ void PointerReadoutHighDpiTest::readoutNamesTheMapPixelUnderThePointer() {
   QCOMPARE(QString::fromStdString(form.lbl.caption()), status);
 
   // On screen, the two by two device pixels under the pointer show that map pixel.
-  const QImage shown = form.Picture1.widget()->grab().toImage();
+  const QImage shown = qt::WidgetOf(form.Picture1)->grab().toImage();
   QCOMPARE(shown.devicePixelRatio(), 2.0);
-  const QPoint device = (form.Picture1.widget()->contentsRect().topLeft() + inner) * 2;
+  const QPoint device = (qt::WidgetOf(form.Picture1)->contentsRect().topLeft() + inner) * 2;
   const std::uint32_t expected = MapColour(1, 100 + inner.x(), 50 + inner.y());
   for (const QPoint offset : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
     QCOMPARE(shown.pixel(device + offset) & 0xFFFFFFu, expected);

@@ -5,9 +5,11 @@
 #include <QtTest>
 #include <string>
 
+#include "platform/qt/qt_access.h"
 #include "readout_fixture.h"
 #include "viewer/main_window.h"
 
+namespace qt = tolvarn::platform::qt;
 using tolvarn::viewer::frmMain;
 using namespace tolvarn::viewer::test;
 
@@ -27,7 +29,7 @@ const QString kCastleMessage =
 
 QString Status(const frmMain& form) { return QString::fromStdString(form.lbl.caption()); }
 
-QWindow* Window(const frmMain& form) { return form.widget()->windowHandle(); }
+QWindow* Window(const frmMain& form) { return qt::WindowOf(form)->windowHandle(); }
 
 // Moves the pointer to inner pixel (x, y) of the viewport. The toolkit drops a move to
 // where the pointer already is, which an earlier window at the same place may have left

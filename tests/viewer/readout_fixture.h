@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/qt_access.h"
 #include "tests/viewer/map_files.h"
 #include "viewer/main_window.h"
 
@@ -106,7 +107,7 @@ class BoxWatcher {
 
 // Where inner pixel (x, y) of the viewport lies in its top-level window.
 inline QPoint WindowPoint(const frmMain& form, int x, int y) {
-  QWidget* viewport = form.Picture1.widget();
+  QWidget* viewport = platform::qt::WidgetOf(form.Picture1);
   return viewport->mapTo(viewport->window(), viewport->contentsRect().topLeft() + QPoint(x, y));
 }
 
@@ -114,7 +115,7 @@ inline QPoint WindowPoint(const frmMain& form, int x, int y) {
 // the test tool cannot send: fractional positions and moves with any set of buttons held.
 inline void SendMouse(frmMain& form, QEvent::Type type, QPointF inner, Qt::MouseButton button,
                       Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
-  QWidget* viewport = form.Picture1.widget();
+  QWidget* viewport = platform::qt::WidgetOf(form.Picture1);
   const QPointF local = QPointF(viewport->contentsRect().topLeft()) + inner;
   QWidget* target = viewport->childAt(local.toPoint());
   if (target == nullptr) {
@@ -128,14 +129,14 @@ inline void SendMouse(frmMain& form, QEvent::Type type, QPointF inner, Qt::Mouse
 // Shows the form and waits until it is on screen and laid out.
 inline bool ShowForm(frmMain& form) {
   form.show();
-  return QTest::qWaitForWindowExposed(form.widget());
+  return QTest::qWaitForWindowExposed(platform::qt::WindowOf(form));
 }
 
 // Resizes the window so that its client area gets the given size in pixels, and waits
 // until the window has taken it and the notifications it raised have run.
 inline bool ResizeClient(frmMain& form, int width, int height) {
-  QWidget* window = form.widget();
-  QWidget* client = form.clientArea();
+  QWidget* window = platform::qt::WindowOf(form);
+  QWidget* client = platform::qt::ClientAreaOf(form);
   const QSize frame = window->size() - client->size();
   window->resize(QSize(width, height) + frame);
   const bool resized = QTest::qWaitFor([&] { return client->size() == QSize(width, height); });

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/picture_box.h"
+#include "platform/qt/qt_access.h"
 #include "platform/scroll_bar.h"
 #include "tests/viewer/map_files.h"
 
@@ -71,7 +72,7 @@ inline QString FirstMismatch(const platform::PictureBox& viewport, const MapPatt
 // A pointer move with no button held to inner point `at` of the viewport, as the window
 // system delivers it.
 inline void MovePointer(const platform::PictureBox& viewport, QPointF at) {
-  QWidget* widget = viewport.widget();
+  QWidget* widget = platform::qt::WidgetOf(viewport);
   const QPointF local = QPointF(widget->contentsRect().topLeft()) + at;
   QMouseEvent event(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton,
                     Qt::NoButton, Qt::NoModifier);
@@ -79,7 +80,7 @@ inline void MovePointer(const platform::PictureBox& viewport, QPointF at) {
 }
 
 inline QScrollBar* BarOf(const platform::ScrollBar& bar) {
-  return qobject_cast<QScrollBar*>(bar.widget());
+  return qobject_cast<QScrollBar*>(platform::qt::WidgetOf(bar));
 }
 
 }  // namespace tolvarn::viewer::testing

@@ -8,9 +8,11 @@
 #include <array>
 #include <string>
 
+#include "platform/qt/qt_access.h"
 #include "readout_fixture.h"
 #include "viewer/main_window.h"
 
+namespace qt = tolvarn::platform::qt;
 using tolvarn::viewer::frmMain;
 using namespace tolvarn::viewer::test;
 
@@ -19,7 +21,9 @@ namespace {
 constexpr int kBar = 17;    // the bars' and the status line's design thickness, pixels
 constexpr int kBorder = 4;  // the viewport's border, both sides together
 
-QRect Geometry(const tolvarn::platform::Control& control) { return control.widget()->geometry(); }
+QRect Geometry(const tolvarn::platform::Control& control) {
+  return qt::WidgetOf(control)->geometry();
+}
 
 }  // namespace
 
@@ -54,7 +58,7 @@ void WindowLayoutTest::tilesTheClientArea() {
   QVERIFY(folder.ok());
   frmMain form;
   QVERIFY(ShowForm(form));
-  if (client != form.clientArea()->size()) {
+  if (client != qt::ClientAreaOf(form)->size()) {
     QVERIFY(ResizeClient(form, client.width(), client.height()));
   }
 
@@ -118,7 +122,7 @@ void WindowLayoutTest::lengthsAsTheyReadBack() {
   QVERIFY(folder.ok());
   frmMain form;
   QVERIFY(ShowForm(form));
-  if (client != form.clientArea()->size()) {
+  if (client != qt::ClientAreaOf(form)->size()) {
     QVERIFY(ResizeClient(form, client.width(), client.height()));
   }
 
@@ -144,11 +148,12 @@ void WindowLayoutTest::tinyWindowGivesEmptyControls() {
   form.level_Click(1);
   // Asks for a viewport of -105 by -135 twips.
   const QSize client(10, 25);
-  form.widget()->setMinimumSize(0, 0);
-  form.widget()->resize(client + (form.widget()->size() - form.clientArea()->size()));
+  qt::WindowOf(form)->setMinimumSize(0, 0);
+  qt::WindowOf(form)->resize(client +
+                             (qt::WindowOf(form)->size() - qt::ClientAreaOf(form)->size()));
   QTRY_COMPARE(form.Picture1.width(), 0.0f);
   QTRY_COMPARE(form.Picture1.height(), 0.0f);
-  const QSize reached = form.clientArea()->size();
+  const QSize reached = qt::ClientAreaOf(form)->size();
   QVERIFY2(reached.width() <= kBar && reached.height() <= 2 * kBar,
            "the window did not get small enough to ask for negative lengths");
 
@@ -269,7 +274,7 @@ void WindowLayoutTest::minimisedWindowIsLeftAlone() {
   form.level_Click(1);
   const QRect laidOut = Geometry(form.Picture1);
 
-  form.widget()->showMinimized();
+  qt::WindowOf(form)->showMinimized();
   QTRY_VERIFY(form.isMinimised());
   QCoreApplication::processEvents();
 
@@ -279,7 +284,7 @@ void WindowLayoutTest::minimisedWindowIsLeftAlone() {
   form.Picture1.paintPicture(tolvarn::platform::Picture::Load("marker.bmp"), 0, 0);
   form.hs.setMax(7);
   form.Form_Resize();
-  form.widget()->resize(form.widget()->size() + QSize(40, 30));
+  qt::WindowOf(form)->resize(qt::WindowOf(form)->size() + QSize(40, 30));
   QCoreApplication::processEvents();
   QVERIFY(form.isMinimised());
   QCOMPARE(form.Picture1.width(), 1500.0f);
@@ -287,9 +292,9 @@ void WindowLayoutTest::minimisedWindowIsLeftAlone() {
   QCOMPARE(form.hs.max(), std::int16_t{7});
   QCOMPARE(form.Picture1.canvasPixel(10, 10), MapColour(15, 10, 10));
 
-  form.widget()->showNormal();
+  qt::WindowOf(form)->showNormal();
   QTRY_VERIFY(!form.isMinimised());
-  QTRY_COMPARE(Geometry(form.Picture1).width(), form.clientArea()->width() - kBar);
+  QTRY_COMPARE(Geometry(form.Picture1).width(), qt::ClientAreaOf(form)->width() - kBar);
   QCOMPARE(Geometry(form.Picture1).topLeft(), laidOut.topLeft());
   QCOMPARE(Geometry(form.hs).top(), Geometry(form.Picture1).bottom() + 1);
   QCOMPARE(int{form.hs.max()}, 1024 - form.Picture1.innerWidth());

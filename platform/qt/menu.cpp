@@ -9,8 +9,9 @@
 #include <string>
 
 #include "catalogue/fatal_error.h"
-#include "platform/fatal_boundary.h"
 #include "platform/form.h"
+#include "platform/internal/fatal_boundary.h"
+#include "platform/qt/qt_access.h"
 
 namespace tolvarn::platform {
 
@@ -59,27 +60,26 @@ class EmptyMenuGuard : public QObject {
 
 }  // namespace
 
-struct Menu::Impl {
+struct Menu::Native {
   QPointer<QMenu> menu;
 };
 
-Menu::Menu(Form& form, std::string_view caption) : impl_(std::make_unique<Impl>()) {
-  QMenuBar* bar = static_cast<QMainWindow*>(form.widget())->menuBar();
-  impl_->menu = bar->addMenu(ToQString(caption));
-  new EmptyMenuGuard(impl_->menu);
+Menu::Menu(Form& form, std::string_view caption) : native_(std::make_unique<Native>()) {
+  QMenuBar* bar = qt::WindowOf(form)->menuBar();
+  native_->menu = bar->addMenu(ToQString(caption));
+  new EmptyMenuGuard(native_->menu);
 }
 
-Menu::~Menu() { delete impl_->menu; }
+Menu::~Menu() { delete native_->menu; }
 
-QMenu* Menu::menu() const { return impl_->menu; }
-
-struct MenuItemArray::Impl {
+struct MenuItemArray::Native {
   std::vector<QPointer<QAction>> actions;
   // The check marks as the program set them; a click does not change them by itself.
   std::vector<bool> checked;
   std::function<void(std::int16_t)> click;
 
-  std::size_t Checked(std::int16_t index) const {
+  // The index as a position in the vectors; FatalError outside the array.
+  std::size_t ValidIndex(std::int16_t index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= actions.size()) {
       throw FatalError(ErrorKind::IndexOutOfRange,
                        "menu item " + std::to_string(index) + " is outside 0 to " +
@@ -90,53 +90,60 @@ struct MenuItemArray::Impl {
 };
 
 MenuItemArray::MenuItemArray(Menu& menu, const std::vector<std::string_view>& captions)
-    : impl_(std::make_unique<Impl>()) {
+    : native_(std::make_unique<Native>()) {
   if (captions.size() > static_cast<std::size_t>(INT16_MAX)) {
     throw FatalError(ErrorKind::Overflow, "a menu item array holds at most 32767 items, not " +
                                               std::to_string(captions.size()));
   }
-  Impl* impl = impl_.get();
+  Native* native = native_.get();
   for (std::string_view caption : captions) {
-    const auto index = static_cast<std::int16_t>(impl->actions.size());
-    auto* action = menu.menu()->addAction(ToQString(caption));
+    const auto index = static_cast<std::int16_t>(native->actions.size());
+    auto* action = qt::MenuOf(menu)->addAction(ToQString(caption));
     action->setCheckable(true);
-    QObject::connect(action, &QAction::triggered, action, [impl, index] {
+    QObject::connect(action, &QAction::triggered, action, [native, index] {
       // Qt toggles a checkable item on a click; the program alone sets the marks.
-      impl->actions[static_cast<std::size_t>(index)]->setChecked(
-          impl->checked[static_cast<std::size_t>(index)]);
-      detail::Notify("menu click", impl->click, index);
+      native->actions[static_cast<std::size_t>(index)]->setChecked(
+          native->checked[static_cast<std::size_t>(index)]);
+      detail::Notify("menu click", native->click, index);
     });
-    impl->actions.emplace_back(action);
-    impl->checked.push_back(false);
+    native->actions.emplace_back(action);
+    native->checked.push_back(false);
   }
 }
 
 MenuItemArray::~MenuItemArray() {
-  for (const QPointer<QAction>& action : impl_->actions) {
+  for (const QPointer<QAction>& action : native_->actions) {
     delete action;
   }
 }
 
 std::int16_t MenuItemArray::count() const {
-  return static_cast<std::int16_t>(impl_->actions.size());
+  return static_cast<std::int16_t>(native_->actions.size());
 }
 
 bool MenuItemArray::isChecked(std::int16_t index) const {
-  return impl_->checked[impl_->Checked(index)];
+  return native_->checked[native_->ValidIndex(index)];
 }
 
 void MenuItemArray::setChecked(std::int16_t index, bool checked) {
-  const std::size_t i = impl_->Checked(index);
-  impl_->checked[i] = checked;
-  impl_->actions[i]->setChecked(checked);
+  const std::size_t i = native_->ValidIndex(index);
+  native_->checked[i] = checked;
+  native_->actions[i]->setChecked(checked);
 }
 
 void MenuItemArray::onClick(std::function<void(std::int16_t index)> handler) {
-  impl_->click = std::move(handler);
+  native_->click = std::move(handler);
 }
 
-QAction* MenuItemArray::action(std::int16_t index) const {
-  return impl_->actions[impl_->Checked(index)];
+namespace qt {
+
+QMenu* MenuOf(const Menu& menu) { return menu.native().menu; }
+
+QAction* ActionOf(const MenuItemArray& items, std::int16_t index) {
+  const MenuItemArray::Native& native = items.native();
+  return native.actions[native.ValidIndex(index)];
 }
+
+}  // namespace qt
 
 }  // namespace tolvarn::platform

@@ -5,8 +5,13 @@
 #include <string>
 
 #include "platform/bmp/bmp_loader.h"
+#include "platform/qt/qt_access.h"
 
 namespace tolvarn::platform {
+
+struct Picture::Native {
+  QImage image;
+};
 
 Picture::Picture() = default;
 Picture::~Picture() = default;
@@ -19,13 +24,20 @@ Picture Picture::Load(const std::string& fileName) {
   // File names are UTF-8 on every platform.
   const std::filesystem::path path(std::u8string(fileName.begin(), fileName.end()));
   Picture result;
-  result.image_ = std::make_shared<const QImage>(tolvarn::bmp::LoadPicture(path));
+  result.native_ = std::make_shared<const Native>(Native{tolvarn::bmp::LoadPicture(path)});
   return result;
 }
 
-bool Picture::isNull() const { return image_ == nullptr || image_->isNull(); }
-int Picture::width() const { return isNull() ? 0 : image_->width(); }
-int Picture::height() const { return isNull() ? 0 : image_->height(); }
-const QImage* Picture::image() const { return isNull() ? nullptr : image_.get(); }
+bool Picture::isNull() const { return native_ == nullptr || native_->image.isNull(); }
+int Picture::width() const { return isNull() ? 0 : native_->image.width(); }
+int Picture::height() const { return isNull() ? 0 : native_->image.height(); }
+
+namespace qt {
+
+const QImage* ImageOf(const Picture& picture) {
+  return picture.isNull() ? nullptr : &picture.native()->image;
+}
+
+}  // namespace qt
 
 }  // namespace tolvarn::platform

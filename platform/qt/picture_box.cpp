@@ -10,8 +10,9 @@
 #include <string>
 
 #include "catalogue/fatal_error.h"
-#include "platform/fatal_boundary.h"
 #include "platform/form.h"
+#include "platform/internal/fatal_boundary.h"
+#include "platform/qt/qt_access.h"
 
 namespace tolvarn::platform {
 
@@ -209,8 +210,10 @@ struct PictureBox::Impl {
 };
 
 PictureBox::PictureBox(Form& form, Kind kind)
-    : Control(new detail::PictureBoxWidget(kind, form.clientArea())),
-      impl_(std::make_unique<Impl>(Impl{static_cast<detail::PictureBoxWidget*>(widget())})) {}
+    : Control(std::make_unique<Native>(
+          Native{new detail::PictureBoxWidget(kind, qt::ClientAreaOf(form))})),
+      impl_(std::make_unique<Impl>(
+          Impl{static_cast<detail::PictureBoxWidget*>(qt::WidgetOf(*this))})) {}
 
 PictureBox::~PictureBox() = default;
 
@@ -222,7 +225,7 @@ void PictureBox::setPicture(Picture picture) { impl_->box->picture = std::move(p
 const Picture& PictureBox::picture() const { return impl_->box->picture; }
 
 void PictureBox::paintPicture(const Picture& picture, float x, float y) {
-  if (const QImage* image = picture.image()) {
+  if (const QImage* image = qt::ImageOf(picture)) {
     impl_->box->Paint(*image, x, y);
   }
 }

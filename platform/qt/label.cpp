@@ -3,13 +3,14 @@
 #include <QLabel>
 
 #include "platform/form.h"
+#include "platform/qt/qt_access.h"
 
 namespace tolvarn::platform {
 
 namespace {
 
 QLabel* NewLabel(Form& form) {
-  auto* label = new QLabel(form.clientArea());
+  auto* label = new QLabel(qt::ClientAreaOf(form));
   // A text field's colours; plain text, so that a place name is never read as markup.
   label->setAutoFillBackground(true);
   label->setBackgroundRole(QPalette::Base);
@@ -22,15 +23,17 @@ QLabel* NewLabel(Form& form) {
 
 }  // namespace
 
-Label::Label(Form& form) : Control(NewLabel(form)) {}
+Label::Label(Form& form) : Control(std::make_unique<Native>(Native{NewLabel(form)})) {}
 
 Label::~Label() = default;
 
 void Label::setCaption(std::string_view caption) {
-  static_cast<QLabel*>(widget())->setText(
-      QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+  static_cast<QLabel*>(qt::WidgetOf(*this))
+      ->setText(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
 }
 
-std::string Label::caption() const { return static_cast<QLabel*>(widget())->text().toStdString(); }
+std::string Label::caption() const {
+  return static_cast<QLabel*>(qt::WidgetOf(*this))->text().toStdString();
+}
 
 }  // namespace tolvarn::platform

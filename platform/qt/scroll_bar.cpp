@@ -6,8 +6,9 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
-#include "platform/fatal_boundary.h"
 #include "platform/form.h"
+#include "platform/internal/fatal_boundary.h"
+#include "platform/qt/qt_access.h"
 
 namespace tolvarn::platform {
 
@@ -133,7 +134,7 @@ Bar* NewBar(Form& form, Orientation orientation) {
   }();
   static_cast<void>(factoryInstalled);
   return new Bar(orientation == Orientation::Horizontal ? Qt::Horizontal : Qt::Vertical,
-                 form.clientArea());
+                 qt::ClientAreaOf(form));
 }
 
 }  // namespace
@@ -145,8 +146,8 @@ struct ScrollBar::Impl {
 };
 
 ScrollBar::ScrollBar(Form& form, Orientation orientation)
-    : Control(detail::NewBar(form, orientation)),
-      impl_(std::make_unique<Impl>(Impl{static_cast<detail::Bar*>(widget())})) {}
+    : Control(std::make_unique<Native>(Native{detail::NewBar(form, orientation)})),
+      impl_(std::make_unique<Impl>(Impl{static_cast<detail::Bar*>(qt::WidgetOf(*this))})) {}
 
 ScrollBar::~ScrollBar() = default;
 

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "platform/form.h"
+#include "platform/qt/qt_access.h"
 
 namespace tolvarn::platform {
 
@@ -16,7 +17,7 @@ QString ToQString(std::string_view text) {
 
 void ShowInformation(Form& owner, std::string_view text, std::string_view title) {
   QMessageBox box(QMessageBox::Information, ToQString(title), ToQString(text), QMessageBox::Ok,
-                  owner.widget());
+                  qt::WindowOf(owner));
   box.setWindowModality(Qt::ApplicationModal);
   // Plain text, selectable by mouse and keyboard, so that Ctrl+C copies the coordinates.
   box.setTextFormat(Qt::PlainText);

@@ -1,8 +1,5 @@
-#include "platform/application.h"
+#include "platform/internal/fatal_report.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QString>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -10,7 +7,8 @@
 #include <utility>
 
 #include "catalogue/fatal_error.h"
-#include "platform/fatal_boundary.h"
+#include "platform/application.h"
+#include "platform/internal/fatal_boundary.h"
 
 namespace tolvarn::platform {
 
@@ -41,14 +39,9 @@ void WriteLine(const char* text) {
   const bool nested = state.inProgress;
   state.inProgress = true;
   WriteLine(text);
-  if (!nested && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+  if (!nested) {
     try {
-      QMessageBox box(QMessageBox::Critical, QString::fromStdString(state.title),
-                      QString::fromUtf8(text), QMessageBox::Ok, QApplication::activeWindow());
-      box.setWindowModality(Qt::ApplicationModal);
-      box.setTextFormat(Qt::PlainText);
-      box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-      box.exec();
+      detail::ShowReportBox(state.title, text);
     } catch (...) {
       // The report line is out already; the program ends all the same.
     }
@@ -61,6 +54,8 @@ void WriteLine(const char* text) {
 }  // namespace
 
 namespace detail {
+
+void SetReportTitle(std::string title) { State().title = std::move(title); }
 
 bool ReportInProgress() { return State().inProgress; }
 
@@ -75,20 +70,6 @@ void ReportOutOfMemory(const char* notification) {
 }
 
 }  // namespace detail
-
-struct Application::Impl {
-  Impl(int& argc, char** argv) : app(argc, argv) {}
-  QApplication app;
-};
-
-Application::Application(int& argc, char** argv, std::string reportTitle) {
-  State().title = std::move(reportTitle);
-  impl_ = std::make_unique<Impl>(argc, argv);
-}
-
-Application::~Application() = default;
-
-int Application::run() { return QApplication::exec(); }
 
 void ReportFatal(const FatalError& error) { Report(error.what()); }
 

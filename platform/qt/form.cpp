@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "platform/control.h"
-#include "platform/fatal_boundary.h"
-#include "platform/geometry.h"
+#include "platform/internal/fatal_boundary.h"
+#include "platform/internal/geometry.h"
+#include "platform/qt/qt_access.h"
 
 namespace tolvarn::platform {
 
@@ -145,46 +146,46 @@ void FormWindow::changeEvent(QEvent* event) {
 
 }  // namespace detail
 
-struct Form::Impl {
+struct Form::Native {
   detail::FormWindow* window;
 };
 
 Form::Form(std::string_view caption, float clientWidthTwips, float clientHeightTwips)
-    : impl_(std::make_unique<Impl>(Impl{new detail::FormWindow(
+    : native_(std::make_unique<Native>(Native{new detail::FormWindow(
           QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
           QSize(detail::TwipsToLength(clientWidthTwips),
                 detail::TwipsToLength(clientHeightTwips)))})) {}
 
-Form::~Form() { delete impl_->window; }
+Form::~Form() { delete native_->window; }
 
 float Form::width() const {
-  return detail::PixelsToTwips(impl_->window->clientArea()->width()) + detail::kWidthAllowance;
+  return detail::PixelsToTwips(native_->window->clientArea()->width()) + detail::kWidthAllowance;
 }
 
 float Form::height() const {
-  return detail::PixelsToTwips(impl_->window->clientArea()->height()) + detail::kHeightAllowance;
+  return detail::PixelsToTwips(native_->window->clientArea()->height()) + detail::kHeightAllowance;
 }
 
-bool Form::isMinimised() const { return impl_->window->isMinimized(); }
+bool Form::isMinimised() const { return native_->window->isMinimized(); }
 
-std::string Form::caption() const { return impl_->window->windowTitle().toStdString(); }
+std::string Form::caption() const { return native_->window->windowTitle().toStdString(); }
 
 void Form::onLoad(std::function<void()> handler) {
-  impl_->window->loadHandler = std::move(handler);
+  native_->window->loadHandler = std::move(handler);
 }
 
 void Form::onResize(std::function<void()> handler) {
-  impl_->window->resizeHandler = std::move(handler);
+  native_->window->resizeHandler = std::move(handler);
 }
 
-void Form::show() { impl_->window->ShowForm(); }
+void Form::show() { native_->window->ShowForm(); }
 
 void Form::setTabOrder(std::initializer_list<const Control*> order) {
   std::vector<QWidget*> chain;
   for (const Control* control : order) {
-    chain.push_back(control->widget());
+    chain.push_back(qt::WidgetOf(*control));
   }
-  for (QObject* child : impl_->window->clientArea()->children()) {
+  for (QObject* child : native_->window->clientArea()->children()) {
     auto* widget = qobject_cast<QWidget*>(child);
     if (widget == nullptr) {
       continue;
@@ -198,11 +199,15 @@ void Form::setTabOrder(std::initializer_list<const Control*> order) {
   for (std::size_t i = 1; i < chain.size(); ++i) {
     QWidget::setTabOrder(chain[i - 1], chain[i]);
   }
-  impl_->window->firstFocus = chain.empty() ? nullptr : chain.front();
+  native_->window->firstFocus = chain.empty() ? nullptr : chain.front();
 }
 
-QWidget* Form::widget() const { return impl_->window; }
+namespace qt {
 
-QWidget* Form::clientArea() const { return impl_->window->clientArea(); }
+QMainWindow* WindowOf(const Form& form) { return form.native().window; }
+
+QWidget* ClientAreaOf(const Form& form) { return form.native().window->clientArea(); }
+
+}  // namespace qt
 
 }  // namespace tolvarn::platform
