@@ -19,8 +19,13 @@ class Form {
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
 
-  // Outer size in twips: the client area plus a fixed allowance of 125 by 700 twips for
-  // the frame and bars, whatever window manager draws them.
+  // What the outer size holds beyond the client area, in twips: the frame, title bar and
+  // menu bar of the platform the layout was designed for. Fixed, so that a layout that
+  // subtracts it fills the client area whatever window manager draws the frame.
+  static constexpr float kWidthAllowance = 125.0f;
+  static constexpr float kHeightAllowance = 700.0f;
+
+  // Outer size in twips: the client area plus the allowance.
   float width() const;
   float height() const;
   bool isMinimised() const;

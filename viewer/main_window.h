@@ -13,7 +13,8 @@ namespace tolvarn::viewer {
 
 // The program's one window. It owns every control, the viewer state and the location
 // table; all behaviour runs in its handlers, each named after the control and the
-// notification it answers.
+// notification it answers. The handlers are defined in one source file per concern, named
+// beside each group below; those files have no header or class of their own.
 class frmMain : public platform::Form {
  public:
   frmMain();

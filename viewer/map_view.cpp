@@ -52,6 +52,8 @@ void frmMain::LoadLevel() {
   SetScrollMaxima();
   hs.setValue(0);
   vs.setValue(0);
+  // A write raises the change notification only when the value moves; positions that were
+  // already 0 would leave the old level on screen, so the new one is painted here.
   hs_Change();
 }
 

@@ -22,6 +22,8 @@ void frmMain::Picture1_MouseMove(std::int16_t /*button*/, std::int16_t /*shift*/
 void frmMain::Picture1_MouseDown(std::int16_t button, std::int16_t /*shift*/, float x, float y) {
   const float mapX = static_cast<float>(hs.value()) + x;
   const float mapY = static_cast<float>(vs.value()) + y;
+  // The name is looked up before the button is tested, so a lookup that fails ends the
+  // program on a press of any button, not of the left one alone.
   const auto name = FindAreaName(locationTable, curLevel, mapX, mapY);
   if (button != platform::kLeftButton) {
     return;

@@ -5,22 +5,14 @@
 
 namespace tolvarn::viewer {
 
-namespace {
-
-// What the window's outer size holds beyond the controls (twips): the frame, title bar and
-// menu bar of the platform the layout was designed for.
-constexpr float kWidthAllowance = 125.0f;
-constexpr float kHeightAllowance = 700.0f;
-
-}  // namespace
-
 void frmMain::Form_Resize() {
   if (isMinimised()) {
     return;
   }
 
   // Each length is read back from the control that holds it, since writing rounds it to
-  // whole pixels; a result below zero is clamped to 0 by the control itself.
+  // whole pixels; a result below zero is clamped to 0 by the control itself. The form's
+  // allowance for its frame is what the outer size holds beyond the client area.
   Picture1.setWidth(width() - vs.width() - kWidthAllowance);
   Picture1.setHeight(height() - hs.height() - lbl.height() - kHeightAllowance);
   hs.setWidth(Picture1.width());
@@ -34,6 +26,8 @@ void frmMain::Form_Resize() {
 
   // A horizontal position past the new end goes back to the map's left edge; a vertical
   // one goes to the end, so the map's bottom edge lies on the viewport's bottom edge.
+  // setMax has already pulled each value into its range, so these act only on a reversed
+  // bar (the viewport larger than the map), where every value above Max is past the end.
   if (hs.value() > hs.max()) {
     hs.setValue(hs.min());
   }

@@ -1,12 +1,12 @@
 #include "platform/application.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QString>
 #include <string>
 #include <utility>
 
 #include "platform/internal/fatal_report.h"
+#include "platform/qt/modal_box.h"
 
 namespace tolvarn::platform {
 
@@ -16,12 +16,8 @@ void ShowReportBox(const std::string& title, const char* text) {
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
     return;
   }
-  QMessageBox box(QMessageBox::Critical, QString::fromStdString(title), QString::fromUtf8(text),
-                  QMessageBox::Ok, QApplication::activeWindow());
-  box.setWindowModality(Qt::ApplicationModal);
-  box.setTextFormat(Qt::PlainText);
-  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  box.exec();
+  qt::ShowModalBox(QMessageBox::Critical, QString::fromStdString(title), QString::fromUtf8(text),
+                   QApplication::activeWindow());
 }
 
 }  // namespace detail

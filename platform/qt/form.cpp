@@ -13,6 +13,7 @@
 #include "platform/internal/fatal_boundary.h"
 #include "platform/internal/geometry.h"
 #include "platform/qt/qt_access.h"
+#include "platform/qt/qt_text.h"
 
 namespace tolvarn::platform {
 
@@ -61,15 +62,6 @@ class FormWindow : public QMainWindow {
   QSize notifiedSize_;
   Qt::WindowStates notifiedStates_;
 };
-
-namespace {
-
-// What the layout was designed to find around the client area: frame, title bar and menu
-// bar, in twips. Fixed, so that the layout fills the client area whatever draws the frame.
-constexpr float kWidthAllowance = 125.0f;
-constexpr float kHeightAllowance = 700.0f;
-
-}  // namespace
 
 ClientArea::ClientArea(FormWindow* window) : QWidget(window), window_(window) {}
 
@@ -152,18 +144,17 @@ struct Form::Native {
 
 Form::Form(std::string_view caption, float clientWidthTwips, float clientHeightTwips)
     : native_(std::make_unique<Native>(Native{new detail::FormWindow(
-          QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
-          QSize(detail::TwipsToLength(clientWidthTwips),
-                detail::TwipsToLength(clientHeightTwips)))})) {}
+          qt::ToQString(caption), QSize(detail::TwipsToLength(clientWidthTwips),
+                                        detail::TwipsToLength(clientHeightTwips)))})) {}
 
 Form::~Form() { delete native_->window; }
 
 float Form::width() const {
-  return detail::PixelsToTwips(native_->window->clientArea()->width()) + detail::kWidthAllowance;
+  return detail::PixelsToTwips(native_->window->clientArea()->width()) + kWidthAllowance;
 }
 
 float Form::height() const {
-  return detail::PixelsToTwips(native_->window->clientArea()->height()) + detail::kHeightAllowance;
+  return detail::PixelsToTwips(native_->window->clientArea()->height()) + kHeightAllowance;
 }
 
 bool Form::isMinimised() const { return native_->window->isMinimized(); }

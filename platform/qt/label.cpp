@@ -4,6 +4,7 @@
 
 #include "platform/form.h"
 #include "platform/qt/qt_access.h"
+#include "platform/qt/qt_text.h"
 
 namespace tolvarn::platform {
 
@@ -28,8 +29,7 @@ Label::Label(Form& form) : Control(std::make_unique<Native>(Native{NewLabel(form
 Label::~Label() = default;
 
 void Label::setCaption(std::string_view caption) {
-  static_cast<QLabel*>(qt::WidgetOf(*this))
-      ->setText(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+  static_cast<QLabel*>(qt::WidgetOf(*this))->setText(qt::ToQString(caption));
 }
 
 std::string Label::caption() const {

@@ -12,16 +12,9 @@
 #include "platform/form.h"
 #include "platform/internal/fatal_boundary.h"
 #include "platform/qt/qt_access.h"
+#include "platform/qt/qt_text.h"
 
 namespace tolvarn::platform {
-
-namespace {
-
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 namespace {
 
@@ -66,7 +59,7 @@ struct Menu::Native {
 
 Menu::Menu(Form& form, std::string_view caption) : native_(std::make_unique<Native>()) {
   QMenuBar* bar = qt::WindowOf(form)->menuBar();
-  native_->menu = bar->addMenu(ToQString(caption));
+  native_->menu = bar->addMenu(qt::ToQString(caption));
   new EmptyMenuGuard(native_->menu);
 }
 
@@ -98,7 +91,7 @@ MenuItemArray::MenuItemArray(Menu& menu, const std::vector<std::string_view>& ca
   Native* native = native_.get();
   for (std::string_view caption : captions) {
     const auto index = static_cast<std::int16_t>(native->actions.size());
-    auto* action = qt::MenuOf(menu)->addAction(ToQString(caption));
+    auto* action = qt::MenuOf(menu)->addAction(qt::ToQString(caption));
     action->setCheckable(true);
     QObject::connect(action, &QAction::triggered, action, [native, index] {
       // Qt toggles a checkable item on a click; the program alone sets the marks.

@@ -33,7 +33,7 @@ class Bar : public QScrollBar {
     setFocusPolicy(Qt::StrongFocus);
     setSingleStep(kArrowStep);
     connect(this, &QAbstractSlider::valueChanged, this,
-            [this](int qtValue) { SetValue(FromQt(qtValue)); });
+            [this](int qtValue) { ChangeValue(FromQt(qtValue)); });
   }
 
   std::int16_t minimum = 0;
@@ -42,7 +42,7 @@ class Bar : public QScrollBar {
   std::function<void()> change;
 
   // Clamps to the range; raises the change notification when the value moves.
-  void SetValue(int value) {
+  void ChangeValue(int value) {
     const std::int16_t clamped = Clamp(value);
     if (clamped == current) {
       return;
@@ -52,7 +52,7 @@ class Bar : public QScrollBar {
     Notify("change", change);
   }
 
-  void SetMax(std::int16_t max) {
+  void ChangeMax(std::int16_t max) {
     maximum = max;
     const std::int16_t old = current;
     current = Clamp(current);
@@ -111,7 +111,7 @@ class BarAccessible : public QAccessibleWidget, public QAccessibleValueInterface
   }
 
   QVariant currentValue() const override { return int{bar()->current}; }
-  void setCurrentValue(const QVariant& value) override { bar()->SetValue(value.toInt()); }
+  void setCurrentValue(const QVariant& value) override { bar()->ChangeValue(value.toInt()); }
   QVariant maximumValue() const override { return int{bar()->maximum}; }
   QVariant minimumValue() const override { return int{bar()->minimum}; }
   QVariant minimumStepSize() const override { return 1; }
@@ -154,8 +154,8 @@ ScrollBar::~ScrollBar() = default;
 std::int16_t ScrollBar::min() const { return impl_->bar->minimum; }
 std::int16_t ScrollBar::max() const { return impl_->bar->maximum; }
 std::int16_t ScrollBar::value() const { return impl_->bar->current; }
-void ScrollBar::setMax(std::int16_t max) { impl_->bar->SetMax(max); }
-void ScrollBar::setValue(std::int16_t value) { impl_->bar->SetValue(value); }
+void ScrollBar::setMax(std::int16_t max) { impl_->bar->ChangeMax(max); }
+void ScrollBar::setValue(std::int16_t value) { impl_->bar->ChangeValue(value); }
 void ScrollBar::onChange(std::function<void()> handler) { impl_->bar->change = std::move(handler); }
 
 }  // namespace tolvarn::platform
