@@ -2,8 +2,13 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QStyleOptionSlider>
 #include <algorithm>
 
 #include "platform/form.h"
@@ -19,6 +24,9 @@ namespace {
 // An arrow step of 16 map pixels (four tiles); a page is the bar's length, less two arrow
 // steps of overlap, so that a page step on a 1:1 map keeps a strip of the view in sight.
 constexpr int kArrowStep = 16;
+
+// The focus frame sits this many pixels inside the thumb's edge.
+constexpr int kFocusInset = 2;
 
 }  // namespace
 
@@ -63,6 +71,56 @@ class Bar : public QScrollBar {
   }
 
  protected:
+  // Each arrow key along the bar acts as the arrow button it points to, so the thumb moves
+  // the way the key points, on a reversed bar too (Qt's own handling steps a horizontal
+  // bar backwards and takes Left and Right on a vertical one). Keys across the bar are
+  // left to the window; the rest (pages, Home, End) are Qt's.
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool horizontal = orientation() == Qt::Horizontal;
+    switch (event->key()) {
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+        break;
+      default:
+        QScrollBar::keyPressEvent(event);
+        return;
+    }
+    const bool along =
+        horizontal == (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right);
+    if (!along) {
+      event->ignore();
+      return;
+    }
+    const bool towardEnd = event->key() == Qt::Key_Right || event->key() == Qt::Key_Down;
+    triggerAction(towardEnd ? SliderSingleStepAdd : SliderSingleStepSub);
+    event->accept();
+  }
+
+  // A focused bar frames its thumb (the groove, when it has no thumb) with the style's
+  // focus frame, whatever moved the focus there: the arrow keys act on it from then on.
+  void paintEvent(QPaintEvent* event) override {
+    QScrollBar::paintEvent(event);
+    if (!hasFocus()) {
+      return;
+    }
+    QStyleOptionSlider bar;
+    initStyleOption(&bar);
+    QRect frame =
+        style()->subControlRect(QStyle::CC_ScrollBar, &bar, QStyle::SC_ScrollBarSlider, this);
+    if (frame.isEmpty() || QScrollBar::minimum() == QScrollBar::maximum()) {
+      frame = style()->subControlRect(QStyle::CC_ScrollBar, &bar, QStyle::SC_ScrollBarGroove, this);
+    }
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.state |= QStyle::State_KeyboardFocusChange;
+    focus.rect = frame.adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
+    focus.backgroundColor = palette().color(QPalette::Button);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+  }
+
   void resizeEvent(QResizeEvent* event) override {
     QScrollBar::resizeEvent(event);
     const int length = orientation() == Qt::Horizontal ? width() : height();

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QtTest>
+#include <cstdint>
 #include <vector>
 
 #include "platform/form.h"
@@ -18,6 +19,8 @@ namespace qt = tolvarn::platform::qt;
 using tolvarn::platform::Form;
 using tolvarn::platform::Orientation;
 using tolvarn::platform::ScrollBar;
+
+Q_DECLARE_METATYPE(Orientation)
 
 namespace {
 
@@ -73,6 +76,10 @@ class ScrollBarTest : public QObject {
   void reversedBarHoldsValuesBelowItsMinimum();
   void arrowAndPageClicksNotify();
   void keysStepAndNotify();
+  void keysMoveTheWayTheyPoint_data();
+  void keysMoveTheWayTheyPoint();
+  void focusIsShownWithoutMovingAnything_data();
+  void focusIsShownWithoutMovingAnything();
   void thumbDragNotifiesAtReleaseOnly();
   void writeInsideAChangeHandlerNotifiesAtOnce();
 };
@@ -227,6 +234,134 @@ void ScrollBarTest::keysStepAndNotify() {
   QTest::keyClick(bars.widget(), Qt::Key_PageDown);  // at the end: nothing
   QTest::keyClick(bars.widget(), Qt::Key_Home);
   QCOMPARE(bars.changes, (std::vector<int>{32, 32 + page, 16 + page, 531, 0}));
+}
+
+void ScrollBarTest::keysMoveTheWayTheyPoint_data() {
+  QTest::addColumn<Orientation>("orientation");
+  QTest::addColumn<bool>("reversed");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("value");  // after the key, from the middle of a range of 400
+  QTest::addColumn<int>("thumb");  // -1: toward the left or top, 1: the other way, 0: still
+
+  struct Case {
+    const char* name;
+    int key;
+    int value;
+    int thumb;
+  };
+  // A normal bar's value grows as its thumb moves right or down; a reversed one's falls.
+  const Case horizontal[] = {{"Left", Qt::Key_Left, 184, -1}, {"Right", Qt::Key_Right, 216, 1},
+                             {"Up", Qt::Key_Up, 200, 0},      {"Down", Qt::Key_Down, 200, 0},
+                             {"Home", Qt::Key_Home, 0, -1},   {"End", Qt::Key_End, 400, 1}};
+  const Case vertical[] = {{"Up", Qt::Key_Up, 184, -1},    {"Down", Qt::Key_Down, 216, 1},
+                           {"Left", Qt::Key_Left, 200, 0}, {"Right", Qt::Key_Right, 200, 0},
+                           {"Home", Qt::Key_Home, 0, -1},  {"End", Qt::Key_End, 400, 1}};
+  for (const bool reversed : {false, true}) {
+    const int sign = reversed ? -1 : 1;
+    for (const Case& c : horizontal) {
+      QTest::addRow("hs %s %s", reversed ? "reversed" : "normal", c.name)
+          << Orientation::Horizontal << reversed << c.key << sign * c.value << c.thumb;
+    }
+    for (const Case& c : vertical) {
+      QTest::addRow("vs %s %s", reversed ? "reversed" : "normal", c.name)
+          << Orientation::Vertical << reversed << c.key << sign * c.value << c.thumb;
+    }
+  }
+}
+
+void ScrollBarTest::keysMoveTheWayTheyPoint() {
+  QFETCH(Orientation, orientation);
+  QFETCH(bool, reversed);
+  QFETCH(int, key);
+  QFETCH(int, value);
+  QFETCH(int, thumb);
+
+  BarOnForm bars(orientation);
+  QVERIFY(QTest::qWaitForWindowActive(qt::WindowOf(bars.form)));
+  const std::int16_t sign = reversed ? -1 : 1;
+  bars.bar.setMax(static_cast<std::int16_t>(sign * 400));
+  bars.bar.setValue(static_cast<std::int16_t>(sign * 200));
+  bars.widget()->setFocus(Qt::TabFocusReason);
+  QCOMPARE(QApplication::focusWidget(), bars.widget());
+  bars.changes.clear();
+  const QRect before = bars.part(QStyle::SC_ScrollBarSlider);
+
+  QTest::keyClick(bars.widget(), static_cast<Qt::Key>(key));
+  QCOMPARE(int{bars.bar.value()}, value);
+  const std::vector<int> notified =
+      value == sign * 200 ? std::vector<int>{} : std::vector<int>{value};
+  QCOMPARE(bars.changes, notified);
+  const QRect after = bars.part(QStyle::SC_ScrollBarSlider);
+  const int moved = orientation == Orientation::Horizontal ? after.left() - before.left()
+                                                           : after.top() - before.top();
+  QCOMPARE((moved > 0) - (moved < 0), thumb);
+}
+
+void ScrollBarTest::focusIsShownWithoutMovingAnything_data() {
+  QTest::addColumn<int>("max");
+  QTest::newRow("with a thumb") << 3355;
+  QTest::newRow("reversed") << -76;
+  QTest::newRow("empty range, no thumb") << 0;
+}
+
+void ScrollBarTest::focusIsShownWithoutMovingAnything() {
+  QFETCH(int, max);
+  Form form("Focus", 11415, 7935);
+  ScrollBar hs(form, Orientation::Horizontal);
+  ScrollBar vs(form, Orientation::Vertical);
+  hs.setTop(7440);
+  hs.setWidth(11175);
+  hs.setHeight(255);
+  vs.setLeft(11160);
+  vs.setWidth(255);
+  vs.setHeight(7455);
+  hs.setMax(static_cast<std::int16_t>(max));
+  vs.setMax(static_cast<std::int16_t>(max));
+  form.setTabOrder({&hs, &vs});
+  form.show();
+  QApplication::setActiveWindow(qt::WindowOf(form));
+  QVERIFY(QTest::qWaitForWindowActive(qt::WindowOf(form)));
+  QCOMPARE(QApplication::focusWidget(), qt::WidgetOf(hs));
+
+  const auto geometry = [&] {
+    std::vector<QRect> rects;
+    for (const ScrollBar* bar : {&hs, &vs}) {
+      auto* widget = static_cast<QScrollBar*>(qt::WidgetOf(*bar));
+      rects.push_back(widget->geometry());
+      QStyleOptionSlider option;
+      option.initFrom(widget);
+      option.orientation = widget->orientation();
+      option.minimum = widget->minimum();
+      option.maximum = widget->maximum();
+      option.sliderPosition = widget->sliderPosition();
+      option.pageStep = widget->pageStep();
+      for (const auto part : {QStyle::SC_ScrollBarSlider, QStyle::SC_ScrollBarGroove,
+                              QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine}) {
+        rects.push_back(
+            widget->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, widget));
+      }
+    }
+    return rects;
+  };
+  const auto shot = [](const ScrollBar& bar) { return qt::WidgetOf(bar)->grab().toImage(); };
+
+  const std::vector<QRect> hsFocused = geometry();
+  const QImage hsWithFocus = shot(hs);
+  const QImage vsWithoutFocus = shot(vs);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), qt::WidgetOf(vs));
+  const QImage hsWithoutFocus = shot(hs);
+  const QImage vsWithFocus = shot(vs);
+
+  QCOMPARE(geometry(), hsFocused);
+  QCOMPARE(hsWithFocus.size(), hsWithoutFocus.size());
+  QVERIFY2(hsWithFocus != hsWithoutFocus, "the focused horizontal bar looks the same");
+  QVERIFY2(vsWithFocus != vsWithoutFocus, "the focused vertical bar looks the same");
+  // Only the focus moved, so each bar looks the same whenever it has or lacks it.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  QCOMPARE(QApplication::focusWidget(), qt::WidgetOf(hs));
+  QCOMPARE(shot(hs), hsWithFocus);
+  QCOMPARE(shot(vs), vsWithoutFocus);
 }
 
 void ScrollBarTest::thumbDragNotifiesAtReleaseOnly() {
