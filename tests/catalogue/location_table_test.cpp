@@ -440,6 +440,9 @@ TEST_F(LocationFileTest, UnreadableFileCannotBeOpened) {
 TEST(LocationFile, ReadFailureAfterOpeningIsReported) {
   // The kernel lets this file be opened but fails every read of its first page.
   const fs::path path = "/proc/self/mem";
+#if !defined(__linux__)
+  GTEST_SKIP() << "only Linux fails reads of " << path << " this way";
+#endif
   if (!fs::exists(path)) {
     GTEST_SKIP() << path << " does not exist on this system";
   }
