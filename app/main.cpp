@@ -1,13 +1,24 @@
 // The program's entry: the toolkit, the one window, the event loop. The program takes no
-// arguments of its own; the toolkit's own options pass through to it.
+// arguments of its own beyond --version; the toolkit's own options pass through to it, and
+// anything else is ignored.
 
+#include <iostream>
 #include <new>
+#include <string_view>
 
 #include "catalogue/fatal_error.h"
 #include "platform/application.h"
+#include "tolvarn_version.h"
 #include "viewer/main_window.h"
 
 int main(int argc, char** argv) {
+  // Answered before the toolkit starts, so that it works without a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--version") {
+      std::cout << "tolvarn-viewer " << tolvarn::kVersion << '\n';
+      return 0;
+    }
+  }
   tolvarn::platform::Application app(argc, argv, "Tolvarn teleport location tool");
   // Failures inside notifications are reported at the platform's boundary; this catches
   // those that arise while the window is being built.

@@ -37,6 +37,15 @@ def full_list(overlapping):
     return "".join(lines).encode("ascii")
 
 
+def widening_list():
+    """6000 entries that all start at the left edge and each reach one pixel further right
+    than the one before, so that none is inside an earlier one: the worst case of the
+    cover check before it dropped nested boxes from the union."""
+    return "".join("%d,0,%d,%d,%d\r\nEntry %d\r\n"
+                   % (i % 6, (13 * i) % 97, i + 1, 2000 - (7 * i) % 89, i)
+                   for i in range(6000)).encode("ascii")
+
+
 def points(count):
     rng = random.Random(100000)
     return "".join("%d %.2f %.2f\n" % (rng.randrange(6), rng.uniform(-50, 4146),
@@ -64,6 +73,7 @@ def main():
             "one.txt": b"0,1,1,10,10\r\nOne\r\n",
             "spread.txt": full_list(False),
             "overlapping.txt": full_list(True),
+            "widening.txt": widening_list(),
         }
         for name, data in files.items():
             with open(os.path.join(work, name), "wb") as f:
@@ -74,6 +84,7 @@ def main():
             ("check, 1 entry (baseline)", [tool, "check", "one.txt"], b""),
             ("check, 6000 spread entries", [tool, "check", "spread.txt"], b""),
             ("check, 6000 overlapping entries", [tool, "check", "overlapping.txt"], b""),
+            ("check, 6000 widening entries", [tool, "check", "widening.txt"], b""),
             ("batch lookup, 1 point (baseline)", [tool, "lookup", "--file", "spread.txt"],
              one_point),
             ("batch lookup, 100000 points", [tool, "lookup", "--file", "spread.txt"], many),

@@ -5,12 +5,14 @@ error with the expected ones."""
 
 import os
 import select
+import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
 TOOL = None
+VERSION = None
 
 EXAMPLE = (b"0, 120, 340, 163, 391\r\nNorth gate\r\n2,100,100,160,180\r\nOld mine\r\n"
            b"0, 164, 340, 300, 420\r\nEast tower\r\n0,1700,950,1800,1000\r\nCastle\r\n"
@@ -53,7 +55,22 @@ WARNING_LINES = (
 
 SYNOPSIS = ("Usage: tolvarn-locations check [--strict] [FILE]\n"
             "       tolvarn-locations lookup [--file FILE] [LEVEL X Y]\n"
-            "       tolvarn-locations --help\n")
+            "       tolvarn-locations --help | --version\n")
+
+# A name the viewer cuts, beside one of exactly 1000 characters (2000 bytes of UTF-8).
+LONG_NAMES = b"0,0,0,9,9\r\n" + b"A" * 1001 + b"\r\n1,0,0,9,9\r\n" + b"\xe9" * 1000 + b"\r\n"
+LONG_NAME_WARNING = ('warning: level 0, line 1, "' + "A" * 1000 + '\u2026": the name is 1001 '
+                     'characters long; the viewer shows its first 1000, then "\u2026"\n')
+
+UTF8_LIST = b"0,1,1,2,2\r\nNorth gate\r\n0,5,5,9,9\r\nCaf\xc3\xa9\r\n"
+UTF8_WARNING = ("warning: location.txt looks like UTF-8 text (from line 4 on), but names are read "
+                "as Windows-1252, so their letters beyond ASCII show wrong; save it as "
+                "Windows-1252\n")
+
+
+def counts(*per_level):
+    return "".join("level %d: %d %s\n" % (level, n, "entry" if n == 1 else "entries")
+                   for level, n in enumerate(per_level))
 
 
 def usage_error(reason):
@@ -70,10 +87,21 @@ CASES = [
      "".join("level %d: 0 entries\n" % level for level in range(6)), ""),
     ("check warnings", {"lists/w.txt": WARNINGS}, ["check", "lists/w.txt"], b"", 0,
      COUNTS_OF_WARNINGS + WARNING_LINES, ""),
-    ("check --strict with warnings", {"location.txt": WARNINGS}, ["check", "--strict"], b"", 2,
+    ("check --strict with warnings", {"location.txt": WARNINGS}, ["check", "--strict"], b"", 3,
      COUNTS_OF_WARNINGS + WARNING_LINES, ""),
     ("check --strict after the file", {"w.txt": WARNINGS}, ["check", "w.txt", "--strict"], b"",
-     2, COUNTS_OF_WARNINGS + WARNING_LINES, ""),
+     3, COUNTS_OF_WARNINGS + WARNING_LINES, ""),
+    ("check a name too long to show", {"location.txt": LONG_NAMES}, ["check"], b"", 0,
+     counts(1, 1, 0, 0, 0, 0) + LONG_NAME_WARNING, ""),
+    ("check a list saved as UTF-8", {"location.txt": UTF8_LIST}, ["check"], b"", 0,
+     counts(2, 0, 0, 0, 0, 0) + UTF8_WARNING, ""),
+    ("check --strict of a list saved as UTF-8", {"location.txt": UTF8_LIST},
+     ["check", "--strict"], b"", 3, None, ""),
+    ("check a list with a byte-order mark", {"location.txt": b"\xef\xbb\xbf0,1,1,2,2\r\nA\r\n"},
+     ["check"], b"", 1, "",
+     'Type mismatch: location.txt, line 1, field level: "\u00ef\u00bb\u00bf0" is not a whole '
+     "decimal number\ntolvarn-locations: location.txt begins with a UTF-8 byte-order mark; "
+     "save it as Windows-1252 text, without the mark\n"),
     ("check --strict without warnings", {"location.txt": EXAMPLE}, ["check", "--strict"], b"",
      0, None, ""),
     ("check a bad level", {"location.txt": b"0,1,2,3,4\r\nA\r\n6,1,2,3,4\r\nB\r\n"}, ["check"],
@@ -99,9 +127,16 @@ CASES = [
     ("lookup prints UTF-8", {"location.txt": EXAMPLE}, ["lookup", "5", "10", "10.0"], b"", 0,
      "[Caf\u00e9 \u20ac] Teleport coordinates: 2, 2, 5 \n", ""),
     ("lookup a point no tile number holds", {"location.txt": EXAMPLE},
-     ["lookup", "0", "1e30", "0"], b"", 1, "",
-     "Overflow: tile coordinate: map coordinate 1.00000002e+30 divided by 4 is outside the "
-     "32-bit integers\n"),
+     ["lookup", "0", "1e10", "0"], b"", 2, "",
+     usage_error('X is too large for a tile coordinate (X / 4 must fit in 32 bits), not '
+                 '"1e10"')),
+    ("lookup a point far below the map", {"location.txt": EXAMPLE},
+     ["lookup", "0", "0", "-1e30"], b"", 2, "",
+     usage_error('Y is too large for a tile coordinate (Y / 4 must fit in 32 bits), not '
+                 '"-1e30"')),
+    ("lookup the last point a tile number holds", {"location.txt": EXAMPLE},
+     ["lookup", "0", "8589934000", "0"], b"", 0,
+     "[Unnamed location] Teleport coordinates: 7FFFFF80, 0, 0 \n", ""),
     ("lookup without a list", {}, ["lookup", "0", "1", "1"], b"", 1, "",
      "File not found: location.txt: there is no such file\n"),
     ("batch lookup", {"location.txt": EXAMPLE}, ["lookup"],
@@ -111,15 +146,22 @@ CASES = [
      "[Unnamed location] Teleport coordinates: FA, 0, 1 \n"
      "[Caf\u00e9 \u20ac] Teleport coordinates: 2, 2, 5 \n", ""),
     ("batch lookup of nothing", {"location.txt": EXAMPLE}, ["lookup"], b"", 0, "", ""),
-    ("batch stops at a bad line", {"location.txt": EXAMPLE}, ["lookup"],
-     b"0 1723 980\n0 1723\n0 1 1\n", 2, "[Castle] Teleport coordinates: 1AE, F5, 0 \n",
-     usage_error("standard input, line 2: a line must hold LEVEL X Y")),
-    ("batch with a bad level", {"location.txt": EXAMPLE}, ["lookup"], b"\n", 2, "",
-     usage_error("standard input, line 1: a line must hold LEVEL X Y")),
+    ("batch goes on after bad lines", {"location.txt": EXAMPLE}, ["lookup"],
+     b"0 1723 980\n0 1723\n7 1 1\n0 1e10 0\n2 100 180\n", 1,
+     "[Castle] Teleport coordinates: 1AE, F5, 0 \n[Old mine] Teleport coordinates: 19, 2D, 2 \n",
+     "tolvarn-locations: standard input, line 2: a line must hold LEVEL X Y\n"
+     "tolvarn-locations: standard input, line 3: the level must be a whole number from 0 to 5, "
+     'not "7"\n'
+     "tolvarn-locations: standard input, line 4: X is too large for a tile coordinate "
+     '(X / 4 must fit in 32 bits), not "1e10"\n'),
+    ("batch skips blank lines", {"location.txt": EXAMPLE}, ["lookup"],
+     b"\n \t\r\n0 1723 980\n\n", 0, "[Castle] Teleport coordinates: 1AE, F5, 0 \n", ""),
     ("batch of a broken list", {"location.txt": b"0,1,2"}, ["lookup"], b"0 1 1\n", 1, "",
      "Read past end of file: location.txt, line 1, field x2: the file ends where a number is "
      "due, inside the record that begins on line 1\n"),
-    ("no command", {}, [], b"", 2, "", usage_error("a command is due")),
+    ("no command", {}, [], b"", 2, "", usage_error("no command given")),
+    ("no command but an option", {}, ["--strict"], b"", 2, "",
+     usage_error('unknown command "--strict"')),
     ("unknown command", {}, ["show"], b"", 2, "", usage_error('unknown command "show"')),
     ("unknown option", {}, ["check", "--fast"], b"", 2, "",
      usage_error('unknown option "--fast" for check')),
@@ -140,6 +182,9 @@ CASES = [
     ("--file without a file", {}, ["lookup", "--file"], b"", 2, "",
      usage_error("--file needs a FILE")),
     ("help", {}, ["--help"], b"", 0, None, ""),
+    ("version", {}, ["--version"], b"", 0, "tolvarn-locations %(version)s\n", ""),
+    ("version after a command", {}, ["check", "--version"], b"", 0,
+     "tolvarn-locations %(version)s\n", ""),
 ]
 
 
@@ -166,7 +211,8 @@ class ToolTest(unittest.TestCase):
                 result = run_case(case)
                 self.assertEqual(result.stderr.decode("utf-8"), stderr)
                 if stdout is not None:
-                    self.assertEqual(result.stdout.decode("utf-8"), stdout)
+                    self.assertEqual(result.stdout.decode("utf-8"),
+                                     stdout.replace("%(version)s", VERSION))
                 self.assertEqual(result.returncode, status)
 
     def test_help_describes_both_commands(self):
@@ -176,6 +222,28 @@ class ToolTest(unittest.TestCase):
         self.assertTrue(out.startswith(SYNOPSIS), out)
         self.assertIn("\ncheck ", out)
         self.assertIn("\nlookup ", out)
+        for status in ("0", "1", "2", "3"):
+            self.assertIn("\n  %s  " % status, out)
+
+    @unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
+    def test_batch_from_a_file_is_answered_in_large_writes(self):
+        # Today's answers go out when the input runs dry, not one write for each point.
+        lines = 10000
+        with tempfile.TemporaryDirectory(prefix="tolvarn-locations-") as work:
+            with open(os.path.join(work, "location.txt"), "wb") as f:
+                f.write(EXAMPLE)
+            with open(os.path.join(work, "points"), "wb") as f:
+                f.write(b"0 1723 980\n" * lines)
+            trace = os.path.join(work, "trace")
+            with open(os.path.join(work, "points"), "rb") as points:
+                result = subprocess.run(
+                    ["strace", "-qq", "-e", "trace=write,writev", "-o", trace, TOOL,
+                     "lookup"], cwd=work, stdin=points, capture_output=True, timeout=60)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(result.stdout.count(b"\n"), lines)
+            with open(trace) as f:
+                writes = [call for call in f if call.startswith(("write(1,", "writev(1,"))]
+            self.assertLess(len(writes), lines // 10)
 
     def test_batch_answers_each_line_before_the_next_is_written(self):
         # A script that writes one point and waits for its answer must get it.
@@ -206,4 +274,5 @@ class ToolTest(unittest.TestCase):
 
 if __name__ == "__main__":
     TOOL = os.path.abspath(sys.argv.pop(1))
+    VERSION = sys.argv.pop(1)
     unittest.main()

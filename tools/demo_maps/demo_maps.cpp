@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <stdexcept>
 #include <utility>
 
 #include "catalogue/area_lookup.h"
 #include "platform/bmp/bmp_encoder.h"
+#include "tools/demo_maps/file_replacement.h"
 #include "tools/demo_maps/tiny_font.h"
 
 namespace tolvarn::demo {
@@ -690,20 +690,45 @@ std::string LocationText() {
   return out;
 }
 
-void WriteDemoSet(const std::filesystem::path& dir) {
-  std::filesystem::create_directories(dir);
-  auto write = [&](const std::string& name, const std::string& bytes) {
-    const std::filesystem::path path = dir / name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-  };
-  write("location.txt", LocationText());
+std::vector<std::string> DemoSetFileNames() {
+  std::vector<std::string> names = {"location.txt"};
+  for (int level = 0; level < kLevelCount; ++level) {
+    names.push_back("lev" + std::to_string(level) + ".bmp");
+  }
+  return names;
+}
+
+void WriteDemoSet(const std::filesystem::path& dir, bool replace) {
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) {
+    throw std::runtime_error("cannot make the folder " + dir.string() + ": " + error.message());
+  }
+  // Every refusal before the first write, so that a refused run leaves the folder as it was.
+  std::vector<std::string> present;
+  for (const std::string& name : DemoSetFileNames()) {
+    const std::filesystem::file_status status = std::filesystem::symlink_status(dir / name, error);
+    if (std::filesystem::is_symlink(status)) {
+      throw std::runtime_error("refusing to replace " + (dir / name).string() +
+                               ", which is a symbolic link");
+    }
+    if (std::filesystem::exists(status)) {
+      present.push_back(name);
+    }
+  }
+  if (!present.empty() && !replace) {
+    std::string list;
+    for (const std::string& name : present) {
+      list += (list.empty() ? "" : ", ") + name;
+    }
+    throw std::runtime_error(dir.string() + " already holds " + list +
+                             "; refusing to overwrite a set of maps (--force replaces it)");
+  }
+  ReplaceFile(dir, "location.txt", LocationText());
   for (int level = 0; level < kLevelCount; ++level) {
     const int size = MapExtent(level);
-    write("lev" + std::to_string(level) + ".bmp",
-          tolvarn::bmp::EncodeBmp24(size, size, RenderLevel(level)));
+    ReplaceFile(dir, "lev" + std::to_string(level) + ".bmp",
+                tolvarn::bmp::EncodeBmp24(size, size, RenderLevel(level)));
   }
 }
 

@@ -48,8 +48,12 @@ std::vector<std::uint32_t> RenderLevel(int level);
 // The contents of location.txt for DemoAreas(): CR LF line ends, ended by "-1".
 std::string LocationText();
 
-// Writes lev0.bmp to lev5.bmp and location.txt into dir, creating dir if needed.
-// Throws std::runtime_error when a file cannot be written.
-void WriteDemoSet(const std::filesystem::path& dir);
+// The files of a set: location.txt, then lev0.bmp to lev5.bmp.
+std::vector<std::string> DemoSetFileNames();
+
+// Writes location.txt and lev0.bmp to lev5.bmp into dir, creating dir if needed. Refuses,
+// before writing anything, a folder that holds any of them unless `replace`, and a symbolic
+// link at any of the names always. Throws std::runtime_error saying what failed and why.
+void WriteDemoSet(const std::filesystem::path& dir, bool replace = false);
 
 }  // namespace tolvarn::demo

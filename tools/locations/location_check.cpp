@@ -9,6 +9,9 @@ namespace tolvarn::tools {
 
 namespace {
 
+// The most characters of a name that the viewer shows.
+constexpr std::size_t kShownNameLength = 1000;
+
 // Map points are real numbers, so rectangles here are closed sets of the plane.
 struct Box {
   int x1, y1, x2, y2;
@@ -141,9 +144,39 @@ bool UnionCovers(const std::vector<Box>& boxes, const Box& target) {
   return x >= target.x2;
 }
 
+// Adds a box to a union held as boxes of which none holds another: a box inside another
+// adds nothing to the union, and dropping it keeps the cover test small where entries nest
+// or grow, as lists that widen an area entry by entry do.
+void AddToUnion(std::vector<Box>& boxes, const Box& box) {
+  for (const Box& b : boxes) {
+    if (Contains(b, box)) {
+      return;
+    }
+  }
+  std::erase_if(boxes, [&](const Box& b) { return Contains(box, b); });
+  boxes.push_back(box);
+}
+
+// Characters (code points) of a UTF-8 name.
+std::size_t Characters(std::string_view name) {
+  return static_cast<std::size_t>(
+      std::count_if(name.begin(), name.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// The name as the viewer shows it: a long one cut after kShownNameLength characters.
+std::string Shown(const std::string& name) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if ((name[i] & 0xC0) != 0x80 && characters++ == kShownNameLength) {
+      return name.substr(0, i) + "\u2026";
+    }
+  }
+  return name;
+}
+
 std::string Subject(int level, std::int32_t line, const std::string& name) {
   return "warning: level " + std::to_string(level) + ", line " + std::to_string(line) + ", \"" +
-         name + "\": ";
+         Shown(name) + "\": ";
 }
 
 }  // namespace
@@ -152,7 +185,7 @@ std::vector<Warning> CheckTable(const LocationTable& table) {
   std::vector<Warning> warnings;
   for (int level = 0; level < kLevelCount; ++level) {
     const int last = MapExtent(level) - 1;
-    std::vector<Box> earlier;
+    std::vector<Box> earlier;  // the union of the level's earlier valid entries
     for (int i = 0; i < table.locCount(level); ++i) {
       const LocationRect r = table.locRect(level, i);
       const Box box{r.x1, r.y1, r.x2, r.y2};
@@ -161,6 +194,13 @@ std::vector<Warning> CheckTable(const LocationTable& table) {
       const auto warn = [&](const std::string& what) {
         warnings.push_back({level, i, line, subject + what});
       };
+      if (const std::size_t length = Characters(table.locName(level, i));
+          length > kShownNameLength) {
+        warn("the name is " + std::to_string(length) +
+             " characters long; the viewer shows its "
+             "first " +
+             std::to_string(kShownNameLength) + ", then \"\u2026\"");
+      }
       if (!Valid(box)) {
         std::string why;
         if (box.x1 > box.x2) {
@@ -181,15 +221,15 @@ std::vector<Warning> CheckTable(const LocationTable& table) {
         }
       }
       if (cover >= 0) {
-        warn("never wins: wholly covered by \"" + table.locName(level, cover) + "\" on line " +
-             std::to_string(table.locLine(level, cover)));
+        warn("never wins: wholly covered by \"" + Shown(table.locName(level, cover)) +
+             "\" on line " + std::to_string(table.locLine(level, cover)));
       } else if (UnionCovers(earlier, box)) {
         warn("never wins: wholly covered by several earlier entries");
       }
       if (box.x2 < 0 || box.y2 < 0 || box.x1 > last || box.y1 > last) {
         warn("wholly outside the level's map (0 to " + std::to_string(last) + ")");
       }
-      earlier.push_back(box);
+      AddToUnion(earlier, box);
     }
   }
   std::stable_sort(warnings.begin(), warnings.end(),

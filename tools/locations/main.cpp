@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -15,32 +16,40 @@
 #include "catalogue/fatal_error.h"
 #include "catalogue/game_facts.h"
 #include "catalogue/location_table.h"
+#include "tolvarn_version.h"
+#include "tools/locations/encoding_sniffer.h"
 #include "tools/locations/location_check.h"
 
 namespace tolvarn::tools {
 namespace {
 
+constexpr int kFatalStatus = 1;  // a list that fails to load, or a bad line of a batch
 constexpr int kUsageStatus = 2;
-constexpr int kFatalStatus = 1;
-constexpr int kStrictWarningStatus = 2;
+constexpr int kStrictWarningStatus = 3;
 
 constexpr std::string_view kSynopsis =
     "Usage: tolvarn-locations check [--strict] [FILE]\n"
     "       tolvarn-locations lookup [--file FILE] [LEVEL X Y]\n"
-    "       tolvarn-locations --help\n";
+    "       tolvarn-locations --help | --version\n";
 
 constexpr std::string_view kDescription =
     "check   loads a location list (FILE, else location.txt in the working directory),\n"
     "        prints the number of entries of each level, then one warning a line for\n"
     "        each entry that can never match, that earlier entries of its level wholly\n"
-    "        cover, or that lies wholly outside its level's map. Exit status 0, or 2\n"
-    "        with --strict when there is a warning.\n"
+    "        cover, that lies wholly outside its level's map or whose name is too long\n"
+    "        to show whole, and a warning when the file looks like UTF-8 text (names\n"
+    "        are read as Windows-1252).\n"
     "lookup  prints the status text for map point (X, Y) on LEVEL (0 to 5), as the\n"
     "        viewer shows it. Without LEVEL X Y it reads lines \"LEVEL X Y\" from\n"
-    "        standard input and prints one status text for each.\n"
+    "        standard input and prints one status text for each; blank lines are\n"
+    "        skipped, and a bad line is reported on standard error with its number.\n"
     "\n"
-    "A list that fails to load is reported on standard error, exit status 1.\n"
-    "Bad arguments give this message on standard error, exit status 2.\n";
+    "Exit status:\n"
+    "  0  success\n"
+    "  1  the list failed to load (reported on standard error), or a line of a\n"
+    "     batch was bad\n"
+    "  2  bad arguments (this message on standard error)\n"
+    "  3  check --strict found a warning\n";
 
 // Bad arguments: the reason and the usage on standard error.
 struct UsageError {
@@ -56,6 +65,18 @@ int ReportFatal(const FatalError& error) {
   std::fputc('\n', stderr);
   std::fflush(stderr);
   return kFatalStatus;
+}
+
+// The bytes of a list that has loaded, or failed to load, once opened.
+EncodingSniffer SniffEncoding(const std::string& path) {
+  EncodingSniffer sniffer;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> chunk(1 << 16);
+  while (in) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    sniffer.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount())));
+  }
+  return sniffer;
 }
 
 LocationTable Load(const std::optional<std::string>& file) {
@@ -79,13 +100,22 @@ std::int16_t ParseLevel(std::string_view text) {
   return static_cast<std::int16_t>(level);
 }
 
-// A decimal number read straight into single precision, as the viewer holds map points.
+// A decimal number read straight into single precision, as the viewer holds map points,
+// and near enough to the map for its tile coordinate to be a 32-bit integer: a point the
+// viewer can never be asked about is the caller's mistake, not a fault of the list.
 float ParseCoordinate(std::string_view text, std::string_view which) {
   float value = 0.0f;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
     throw UsageError{std::string(which) + " must be a decimal number, not \"" + std::string(text) +
                      "\""};
+  }
+  try {
+    MapToTile(value, kPixelsPerTile);
+  } catch (const FatalError&) {
+    throw UsageError{std::string(which) + " is too large for a tile coordinate (" +
+                     std::string(which) + " / " + std::to_string(kPixelsPerTile) +
+                     " must fit in 32 bits), not \"" + std::string(text) + "\""};
   }
   return value;
 }
@@ -131,17 +161,39 @@ int Check(const std::vector<std::string_view>& args) {
       file = std::string(arg);
     }
   }
-  const LocationTable table = Load(file);
+  const std::string name = file.value_or("location.txt");
+  LocationTable table;
+  try {
+    table = Load(file);
+  } catch (const FatalError& error) {
+    ReportFatal(error);
+    // The mark stands before the first level, so such a list never loads.
+    if (error.kind() != ErrorKind::FileNotFound && error.kind() != ErrorKind::CannotOpenFile &&
+        SniffEncoding(name).startsWithByteOrderMark()) {
+      std::cerr << "tolvarn-locations: " << name
+                << " begins with a UTF-8 byte-order mark; save it as Windows-1252 text, "
+                   "without the mark\n";
+    }
+    return kFatalStatus;
+  }
   for (int level = 0; level < kLevelCount; ++level) {
     const int count = table.locCount(level);
     std::cout << "level " << level << ": " << count << (count == 1 ? " entry\n" : " entries\n");
+  }
+  const EncodingSniffer encoding = SniffEncoding(name);
+  if (encoding.looksLikeUtf8()) {
+    std::cout << "warning: " << name << " looks like UTF-8 text (from line "
+              << encoding.firstNonAsciiLine()
+              << " on), but names are read as Windows-1252, so their letters beyond ASCII "
+                 "show wrong; save it as Windows-1252\n";
   }
   const std::vector<Warning> warnings = CheckTable(table);
   for (const Warning& warning : warnings) {
     std::cout << warning.text << '\n';
   }
   std::cout.flush();
-  return strict && !warnings.empty() ? kStrictWarningStatus : 0;
+  const bool warned = !warnings.empty() || encoding.looksLikeUtf8();
+  return strict && warned ? kStrictWarningStatus : 0;
 }
 
 int Lookup(const std::vector<std::string_view>& args) {
@@ -177,40 +229,52 @@ int Lookup(const std::vector<std::string_view>& args) {
     return 0;
   }
   const LocationTable table = Load(file);
+  bool anyBad = false;
   std::string line;
-  for (long number = 1; std::getline(std::cin, line); ++number) {
+  for (std::int64_t number = 1; std::getline(std::cin, line); ++number) {
     if (!line.empty() && line.back() == '\r') {
       line.pop_back();
     }
     const std::vector<std::string_view> words = Words(line);
+    if (words.empty()) {
+      continue;
+    }
     try {
       if (words.size() != 3) {
         throw UsageError{"a line must hold LEVEL X Y"};
       }
       std::cout << StatusText(table, words[0], words[1], words[2]) << '\n';
     } catch (const UsageError& error) {
-      throw UsageError{"standard input, line " + std::to_string(number) + ": " + error.reason};
+      // The answers so far first, so that on a terminal the report follows them.
+      std::cout.flush();
+      std::cerr << "tolvarn-locations: standard input, line " << number << ": " << error.reason
+                << '\n';
+      anyBad = true;
     }
-    // Flushed whenever no more input is waiting, so that a script that writes one line
-    // and waits for its answer gets it.
+    // Flushed whenever no more input is waiting: a script that writes one line and waits
+    // for its answer gets it, and a file of points is answered in large writes.
     if (std::cin.rdbuf()->in_avail() <= 0) {
       std::cout.flush();
     }
   }
   std::cout.flush();
-  return 0;
+  return anyBad ? kFatalStatus : 0;
 }
 
 int Run(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.empty()) {
-    throw UsageError{"a command is due"};
-  }
   for (const std::string_view arg : args) {
     if (arg == "--help" || arg == "-h") {
       std::cout << kSynopsis << '\n' << kDescription;
       return 0;
     }
+    if (arg == "--version") {
+      std::cout << "tolvarn-locations " << kVersion << '\n';
+      return 0;
+    }
+  }
+  if (args.empty()) {
+    throw UsageError{"no command given"};
   }
   const std::string_view command = args.front();
   args.erase(args.begin());
@@ -228,6 +292,8 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  // Reading a line would otherwise flush the answers before it: one write for each point.
+  std::cin.tie(nullptr);
   try {
     return tolvarn::tools::Run(argc, argv);
   } catch (const tolvarn::tools::UsageError& error) {
