@@ -235,10 +235,14 @@ class ToolTest(unittest.TestCase):
             with open(os.path.join(work, "points"), "wb") as f:
                 f.write(b"0 1723 980\n" * lines)
             trace = os.path.join(work, "trace")
+            # LeakSanitizer cannot run under ptrace; the rest of a sanitizer build can.
+            env = dict(os.environ)
+            env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
             with open(os.path.join(work, "points"), "rb") as points:
                 result = subprocess.run(
                     ["strace", "-qq", "-e", "trace=write,writev", "-o", trace, TOOL,
-                     "lookup"], cwd=work, stdin=points, capture_output=True, timeout=60)
+                     "lookup"], cwd=work, stdin=points, env=env, capture_output=True,
+                    timeout=60)
             self.assertEqual(result.returncode, 0, result.stderr)
             self.assertEqual(result.stdout.count(b"\n"), lines)
             with open(trace) as f:
