@@ -1,0 +1,395 @@
+#include "platform/picture_box.h"
+
+#include <windows.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "catalogue/fatal_error.h"
+#include "platform/form.h"
+#include "platform/internal/fatal_boundary.h"
+#include "platform/win32/device_scale.h"
+#include "platform/win32/picture_pixels.h"
+#include "platform/win32/win32_access.h"
+
+namespace tolvarn::platform {
+
+namespace detail {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"TolvarnPictureBox";
+
+std::int16_t KeyState(WPARAM flags) {
+  std::int16_t state = 0;
+  if ((flags & MK_SHIFT) != 0) {
+    state = static_cast<std::int16_t>(state | kShiftKey);
+  }
+  if ((flags & MK_CONTROL) != 0) {
+    state = static_cast<std::int16_t>(state | kCtrlKey);
+  }
+  if (GetKeyState(VK_MENU) < 0) {
+    state = static_cast<std::int16_t>(state | kAltKey);
+  }
+  return state;
+}
+
+std::int16_t ButtonsHeld(WPARAM flags) {
+  std::int16_t held = 0;
+  if ((flags & MK_LBUTTON) != 0) {
+    held = static_cast<std::int16_t>(held | kLeftButton);
+  }
+  if ((flags & MK_RBUTTON) != 0) {
+    held = static_cast<std::int16_t>(held | kRightButton);
+  }
+  if ((flags & MK_MBUTTON) != 0) {
+    held = static_cast<std::int16_t>(held | kMiddleButton);
+  }
+  return held;
+}
+
+bool AnyButtonDown() {
+  return GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0 || GetKeyState(VK_MBUTTON) < 0;
+}
+
+// The window-background colour as a DIB pixel, 0x00RRGGBB.
+std::uint32_t BackgroundPixel() {
+  const COLORREF colour = GetSysColor(COLOR_BTNFACE);
+  return static_cast<std::uint32_t>(GetRValue(colour)) << 16 |
+         static_cast<std::uint32_t>(GetGValue(colour)) << 8 | GetBValue(colour);
+}
+
+// A 32-bit top-down DIB section in a memory DC of its own: the viewport's persistent
+// drawing, in device pixels.
+class Canvas {
+ public:
+  Canvas() = default;
+  ~Canvas() { Release(); }
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  HDC dc() const { return dc_; }
+  std::uint32_t* Row(int y) const {
+    return bits_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+  }
+
+  // Grows to at least the given size; the new part takes the background colour and the
+  // drawing so far stays where it was.
+  void Cover(int needWidth, int needHeight) {
+    if (needWidth <= width_ && needHeight <= height_) {
+      return;
+    }
+    const int width = std::max({width_, needWidth, 1});
+    const int height = std::max({height_, needHeight, 1});
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // rows from the top
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = bitmap != nullptr ? CreateCompatibleDC(nullptr) : nullptr;
+    if (dc == nullptr) {
+      if (bitmap != nullptr) {
+        DeleteObject(bitmap);
+      }
+      throw FatalError(ErrorKind::OutOfMemory, "no room for a canvas of " + std::to_string(width) +
+                                                   " by " + std::to_string(height) + " pixels");
+    }
+    GdiFlush();
+    auto* grown = static_cast<std::uint32_t*>(bits);
+    const std::uint32_t background = BackgroundPixel();
+    for (int y = 0; y < height; ++y) {
+      std::uint32_t* row = grown + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+      int kept = 0;
+      if (y < height_) {
+        kept = width_;
+        std::memcpy(row, Row(y), sizeof(std::uint32_t) * static_cast<std::size_t>(kept));
+      }
+      std::fill(row + kept, row + width, background);
+    }
+    Release();
+    dc_ = dc;
+    bitmap_ = bitmap;
+    original_ = SelectObject(dc_, bitmap_);
+    bits_ = grown;
+    width_ = width;
+    height_ = height;
+  }
+
+ private:
+  void Release() {
+    if (dc_ != nullptr) {
+      SelectObject(dc_, original_);
+      DeleteDC(dc_);
+      DeleteObject(bitmap_);
+    }
+    dc_ = nullptr;
+    bitmap_ = nullptr;
+    bits_ = nullptr;
+    width_ = 0;
+    height_ = 0;
+  }
+
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ original_ = nullptr;
+  std::uint32_t* bits_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+}  // namespace
+
+// The window of a picture box. A viewport shows its canvas inside a sunken client edge
+// of 2 pixels and reports the pointer; a holder is a hidden window that keeps a picture.
+class PictureBoxWindow {
+ public:
+  PictureBoxWindow(HWND window, PictureBox::Kind kind) : window_(window), kind_(kind) {
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~PictureBoxWindow() { SetWindowLongPtrW(window_, GWLP_USERDATA, 0); }
+  PictureBoxWindow(const PictureBoxWindow&) = delete;
+  PictureBoxWindow& operator=(const PictureBoxWindow&) = delete;
+
+  static HWND Create(PictureBox::Kind kind, HWND parent);
+
+  Picture picture;
+  MouseHandler mouseMove;
+  MouseHandler mouseDown;
+
+  int InnerWidth() const { return ToLogical(Inner().right); }
+  int InnerHeight() const { return ToLogical(Inner().bottom); }
+
+  void Paint(const Picture::Native& picture, float x, float y) {
+    const RECT client = Inner();
+    const int innerWidth = client.right;
+    const int innerHeight = client.bottom;
+    canvas_.Cover(innerWidth, innerHeight);
+    // Far beyond the inner area, and NaN anywhere, nothing of the picture can show.
+    constexpr float kFar = 1e9f;
+    if (innerWidth == 0 || innerHeight == 0 || !(std::abs(x) < kFar) || !(std::abs(y) < kFar)) {
+      return;
+    }
+    const double scale = scale_;
+    const double left = std::round(x * scale);
+    const double top = std::round(y * scale);
+    const double right = static_cast<double>(innerWidth);
+    const double bottom = static_cast<double>(innerHeight);
+    // The device pixels inside the inner area that the picture covers.
+    const int x0 = static_cast<int>(std::clamp(left, 0.0, right));
+    const int y0 = static_cast<int>(std::clamp(top, 0.0, bottom));
+    const int x1 = static_cast<int>(std::clamp(left + picture.width * scale, 0.0, right));
+    const int y1 = static_cast<int>(std::clamp(top + picture.height * scale, 0.0, bottom));
+    if (x0 >= x1 || y0 >= y1) {
+      return;
+    }
+    GdiFlush();
+    const int columns = x1 - x0;
+    const int firstColumn = static_cast<int>(x0 - left);
+    for (int y = y0; y < y1; ++y) {
+      const int row = std::min(picture.height - 1, static_cast<int>((y - top) / scale));
+      const std::uint32_t* from = picture.Row(row);
+      std::uint32_t* to = canvas_.Row(y) + x0;
+      if (scale == 1.0) {
+        std::memcpy(to, from + firstColumn,
+                    sizeof(std::uint32_t) * static_cast<std::size_t>(columns));
+        continue;
+      }
+      // Each map pixel becomes a block of whole device pixels: no blur.
+      for (int column = 0; column < columns; ++column) {
+        const int source = static_cast<int>((x0 + column - left) / scale);
+        to[column] = from[std::min(picture.width - 1, source)];
+      }
+    }
+    InvalidateRect(window_, nullptr, FALSE);
+  }
+
+  std::uint32_t CanvasPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= InnerWidth() || y >= InnerHeight()) {
+      throw FatalError(ErrorKind::IndexOutOfRange,
+                       "canvas pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                           ") is outside the inner area of " + std::to_string(InnerWidth()) +
+                           " by " + std::to_string(InnerHeight()) + " pixels");
+    }
+    const int deviceX = static_cast<int>(std::floor(x * scale_));
+    const int deviceY = static_cast<int>(std::floor(y * scale_));
+    if (deviceX >= canvas_.width() || deviceY >= canvas_.height()) {
+      return BackgroundPixel();
+    }
+    GdiFlush();
+    return canvas_.Row(deviceY)[deviceX] & 0xFFFFFFu;
+  }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+  // The drawing area in device pixels: the client area, which is empty where the window is
+  // too small for its edge.
+  RECT Inner() const {
+    RECT client{};
+    GetClientRect(window_, &client);
+    if (kind_ == PictureBox::Kind::Viewport) {
+      RECT outer{};
+      GetWindowRect(window_, &outer);
+      const int edgeX = 2 * GetSystemMetrics(SM_CXEDGE);
+      const int edgeY = 2 * GetSystemMetrics(SM_CYEDGE);
+      client.right = std::max(0L, std::min<LONG>(client.right, outer.right - outer.left - edgeX));
+      client.bottom = std::max(0L, std::min<LONG>(client.bottom, outer.bottom - outer.top - edgeY));
+    }
+    return client;
+  }
+  int ToLogical(int devicePixels) const {
+    return std::max(0, static_cast<int>(std::floor(devicePixels / scale_)));
+  }
+  float Logical(int devicePixels) const { return static_cast<float>(devicePixels / scale_); }
+
+  void OnPaint();
+  void OnPress(std::int16_t button, WPARAM wParam, LPARAM lParam);
+
+  HWND window_;
+  PictureBox::Kind kind_;
+  double scale_ = win32::DeviceScale();
+  Canvas canvas_;
+};
+
+HWND PictureBoxWindow::Create(PictureBox::Kind kind, HWND parent) {
+  static const bool registered = [] {
+    WNDCLASSEXW type{};
+    type.cbSize = sizeof(type);
+    type.lpfnWndProc = &PictureBoxWindow::Procedure;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    type.lpszClassName = kClassName;
+    return RegisterClassExW(&type) != 0;
+  }();
+  if (!registered) {
+    throw FatalError(ErrorKind::OutOfMemory, "the picture box's window class cannot be registered");
+  }
+  const bool viewport = kind == PictureBox::Kind::Viewport;
+  const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (viewport ? WS_VISIBLE | WS_TABSTOP : 0);
+  HWND window = CreateWindowExW(viewport ? WS_EX_CLIENTEDGE : 0, kClassName, L"", style, 0, 0, 0, 0,
+                                parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (window == nullptr) {
+    throw FatalError(ErrorKind::OutOfMemory, "a picture box's window cannot be created");
+  }
+  return window;
+}
+
+LRESULT CALLBACK PictureBoxWindow::Procedure(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
+  auto* box = reinterpret_cast<PictureBoxWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (box == nullptr) {
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  return box->Handle(message, wParam, lParam);
+}
+
+LRESULT PictureBoxWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // the paint covers every pixel
+    case WM_PAINT:
+      OnPaint();
+      return 0;
+    case WM_MOUSEMOVE:
+      Notify("mouse move", mouseMove, ButtonsHeld(wParam), KeyState(wParam),
+             Logical(GET_X_LPARAM(lParam)), Logical(GET_Y_LPARAM(lParam)));
+      return 0;
+    case WM_LBUTTONDOWN:
+      OnPress(kLeftButton, wParam, lParam);
+      return 0;
+    case WM_RBUTTONDOWN:
+      OnPress(kRightButton, wParam, lParam);
+      return 0;
+    case WM_MBUTTONDOWN:
+      OnPress(kMiddleButton, wParam, lParam);
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      if (ButtonsHeld(wParam) == 0 && GetCapture() == window_) {
+        ReleaseCapture();
+      }
+      return 0;
+    default:
+      return DefWindowProcW(window_, message, wParam, lParam);
+  }
+}
+
+void PictureBoxWindow::OnPaint() {
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(window_, &paint);
+  const RECT client = Inner();
+  const int shownWidth = std::min<int>(client.right, canvas_.width());
+  const int shownHeight = std::min<int>(client.bottom, canvas_.height());
+  if (shownWidth > 0 && shownHeight > 0) {
+    BitBlt(dc, 0, 0, shownWidth, shownHeight, canvas_.dc(), 0, 0, SRCCOPY);
+  }
+  HBRUSH background = GetSysColorBrush(COLOR_BTNFACE);
+  const RECT right{shownWidth, 0, client.right, client.bottom};
+  const RECT below{0, shownHeight, shownWidth, client.bottom};
+  if (right.left < right.right) {
+    FillRect(dc, &right, background);
+  }
+  if (below.top < below.bottom) {
+    FillRect(dc, &below, background);
+  }
+  EndPaint(window_, &paint);
+}
+
+void PictureBoxWindow::OnPress(std::int16_t button, WPARAM wParam, LPARAM lParam) {
+  if (kind_ == PictureBox::Kind::Viewport) {
+    SetFocus(window_);
+  }
+  Notify("mouse press", mouseDown, button, KeyState(wParam), Logical(GET_X_LPARAM(lParam)),
+         Logical(GET_Y_LPARAM(lParam)));
+  // Moves while a button is held are reported even outside the box. A handler that ran a
+  // modal loop (the message box) may have seen the button go up already; holding the
+  // pointer then would keep it from every other window.
+  if (AnyButtonDown()) {
+    SetCapture(window_);
+  }
+}
+
+}  // namespace detail
+
+struct PictureBox::Impl {
+  detail::PictureBoxWindow box;
+};
+
+PictureBox::PictureBox(Form& form, Kind kind)
+    : Control(std::make_unique<Native>(
+          Native{detail::PictureBoxWindow::Create(kind, win32::ClientAreaOf(form))})),
+      impl_(new Impl{{win32::WindowOf(*this), kind}}) {}
+
+PictureBox::~PictureBox() = default;
+
+int PictureBox::innerWidth() const { return impl_->box.InnerWidth(); }
+int PictureBox::innerHeight() const { return impl_->box.InnerHeight(); }
+
+void PictureBox::setPicture(Picture picture) { impl_->box.picture = std::move(picture); }
+
+const Picture& PictureBox::picture() const { return impl_->box.picture; }
+
+void PictureBox::paintPicture(const Picture& picture, float x, float y) {
+  if (const Picture::Native* pixels = picture.native()) {
+    impl_->box.Paint(*pixels, x, y);
+  }
+}
+
+std::uint32_t PictureBox::canvasPixel(int x, int y) const { return impl_->box.CanvasPixel(x, y); }
+
+void PictureBox::onMouseMove(MouseHandler handler) { impl_->box.mouseMove = std::move(handler); }
+
+void PictureBox::onMouseDown(MouseHandler handler) { impl_->box.mouseDown = std::move(handler); }
+
+}  // namespace tolvarn::platform

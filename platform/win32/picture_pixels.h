@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/bmp/pixel_buffer.h"
+#include "platform/picture.h"
+
+namespace tolvarn::platform {
+
+// A decoded picture: rows from the top, each pixel 0xFFRRGGBB, which is the memory layout
+// of a 32-bit top-down DIB (GDI ignores the top byte), so the rows go to GDI as they are.
+struct Picture::Native {
+  int width = 0;
+  int height = 0;
+  bmp::PixelBuffer pixels;
+
+  const std::uint32_t* Row(int y) const {
+    return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+  }
+};
+
+}  // namespace tolvarn::platform

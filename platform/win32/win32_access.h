@@ -1,0 +1,29 @@
+#pragma once
+
+// The Win32 objects behind the platform's controls, for the Win32 backend itself and for
+// the tests that drive and inspect real windows. Nothing outside platform/win32 and the
+// tests includes this header.
+
+#include <windows.h>
+
+#include "platform/control.h"
+#include "platform/form.h"
+
+namespace tolvarn::platform {
+
+// A control's window, owned by the control.
+struct Control::Native {
+  HWND window;
+};
+
+}  // namespace tolvarn::platform
+
+namespace tolvarn::platform::win32 {
+
+inline HWND WindowOf(const Control& control) { return control.native().window; }
+
+// The form's top-level window, and the area under its menu bar that holds the controls.
+HWND WindowOf(const Form& form);
+HWND ClientAreaOf(const Form& form);
+
+}  // namespace tolvarn::platform::win32
