@@ -1,7 +1,10 @@
 #include "platform/scroll_bar.h"
 
-#include <commctrl.h>
+// commctrl.h builds on windows.h.
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>
+// clang-format on
 
 #include <algorithm>
 
