@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "platform/internal/fatal_report.h"
+#include "platform/qt/deferred_icon_style.h"
+#include "platform/qt/font_set_up.h"
 #include "platform/qt/modal_box.h"
 
 namespace tolvarn::platform {
@@ -29,7 +31,9 @@ struct Application::Impl {
 
 Application::Application(int& argc, char** argv, std::string reportTitle) {
   detail::SetReportTitle(std::move(reportTitle));
+  qt::StartFontSetUp();
   impl_ = std::make_unique<Impl>(argc, argv);
+  QApplication::setStyle(new qt::DeferredIconStyle(QApplication::style()->name()));
 }
 
 Application::~Application() = default;

@@ -12,6 +12,7 @@
 #include "platform/control.h"
 #include "platform/internal/fatal_boundary.h"
 #include "platform/internal/geometry.h"
+#include "platform/qt/font_set_up.h"
 #include "platform/qt/qt_access.h"
 #include "platform/qt/qt_text.h"
 
@@ -88,6 +89,7 @@ void FormWindow::ShowForm() {
     // starts at the size the form was built with.
     const int width = initialClientSize_.width();
     QMenuBar* bar = menuBar();
+    qt::AwaitFontSetUp();
     int barHeight = bar->isNativeMenuBar() ? 0 : bar->heightForWidth(width);
     if (barHeight < 0) {
       barHeight = bar->sizeHint().height();
