@@ -6,37 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/game_facts.h"
+#include "tools/demo_maps/demo_world.h"
 
 namespace tolvarn::demo {
-
-// What a named area shows on its map, so that the name matches the picture.
-enum class AreaKind {
-  Town,
-  Castle,
-  Hall,
-  Lake,
-  Forest,
-  Mountains,
-  Shrine,
-  Ruins,
-  Cave,
-  Camp,
-  Tower
-};
-
-struct DemoArea {
-  int level;
-  int x1, y1, x2, y2;  // inclusive map-picture pixels, as in location.txt
-  std::string_view name;
-  AreaKind kind;
-};
-
-using tolvarn::kLevelCount;
-
-// The named areas in the order location.txt lists them. Where two areas of a level
-// overlap, the smaller one comes first, so that it names the points they share.
-const std::vector<DemoArea>& DemoAreas();
 
 // The colour every area's outline is drawn in on the level, as 0xRRGGBB.
 std::uint32_t OutlineColour(int level);
