@@ -1,11 +1,9 @@
 #include "platform/bmp/pixel_buffer.h"
 
 #include <new>
-#include <thread>
 #include <utility>
 
 #if defined(__linux__)
-#include <sched.h>
 #include <sys/mman.h>
 #endif
 
@@ -87,21 +85,6 @@ void PixelBuffer::Release() noexcept {
 #endif
   ::operator delete(data_, kAlignment);
   data_ = nullptr;
-}
-
-unsigned UsableCores() {
-#if defined(__linux__)
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof(set), &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) {
-      return static_cast<unsigned>(count);
-    }
-  }
-#endif
-  const unsigned count = std::thread::hardware_concurrency();
-  return count > 0 ? count : 1;
 }
 
 }  // namespace tolvarn::bmp

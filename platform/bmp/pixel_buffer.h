@@ -22,7 +22,6 @@ class PixelBuffer {
 
   bool empty() const noexcept { return data_ == nullptr; }
   std::uint32_t* data() const noexcept { return data_; }
-  std::size_t size() const noexcept { return bytes_; }
 
  private:
   PixelBuffer(std::uint32_t* data, std::size_t bytes, std::size_t mapped)
@@ -33,8 +32,5 @@ class PixelBuffer {
   std::size_t bytes_ = 0;
   std::size_t mapped_ = 0;  // nonzero when the memory is a mapping of this many bytes
 };
-
-// The number of processors this process may run on, at least 1.
-unsigned UsableCores();
 
 }  // namespace tolvarn::bmp

@@ -193,19 +193,37 @@ TEST_F(PictureLoaderTest, ReportsOutOfMemoryWhenThePictureCannotBeHeld) {
   EXPECT_EXIT(LoadWithLittleMemory("lev0.bmp"), ::testing::ExitedWithCode(3),
               "Out of memory: lev0.bmp: 67108864 bytes for its 4096 x 4096 pixels cannot be had");
 
-  // A small picture whose 64 MiB of run-length data, read whole, do not fit.
-  fixtures::BmpFields data{.width = 4,
-                           .height = 4,
-                           .bitCount = 8,
-                           .compression = 1,
-                           .sizeImage = 64u << 20,
-                           .colorsUsed = 1,
-                           .palette = {0x000000},
-                           .pixels = std::string("\0\1", 2)};
-  Write("lev1.bmp", fixtures::BuildBmp(data));
-  fs::resize_file("lev1.bmp", fs::file_size("lev1.bmp") + (64u << 20));
-  EXPECT_EXIT(LoadWithLittleMemory("lev1.bmp"), ::testing::ExitedWithCode(3),
-              "Out of memory: lev1.bmp: the memory to decode it cannot be had");
+  // Run-length data is read in pieces, so what a file declares or holds past the end of
+  // the picture takes no memory: a 4 x 1 picture in a sparse file of 64 MiB or 2 GiB loads
+  // within the little memory, or is rejected for its data, not for the memory.
+  struct Sparse {
+    const char* name;
+    std::uint32_t sizeImage;
+    std::uintmax_t fileBytes;
+    std::string data;
+    int exitCode;
+    const char* report;
+  };
+  const std::string endOfPicture("\0\1", 2);
+  for (const Sparse& c :
+       {Sparse{"lev1.bmp", 64u << 20, (std::uintmax_t{64} << 20) + 4096, endOfPicture, 0, ""},
+        Sparse{"lev2.bmp", 0, std::uintmax_t{2} << 30, endOfPicture, 0, ""},
+        Sparse{"lev3.bmp", 0, std::uintmax_t{2} << 30, "", 4,
+               "Bad picture: lev3.bmp: its run-length data at byte 60 ends a "
+               "line past the last row"}}) {
+    SCOPED_TRACE(c.name);
+    fixtures::BmpFields data{.width = 4,
+                             .height = 1,
+                             .bitCount = 8,
+                             .compression = 1,
+                             .sizeImage = c.sizeImage,
+                             .colorsUsed = 1,
+                             .palette = {0x000000},
+                             .pixels = c.data};
+    Write(c.name, fixtures::BuildBmp(data));
+    fs::resize_file(c.name, c.fileBytes);
+    EXPECT_EXIT(LoadWithLittleMemory(c.name), ::testing::ExitedWithCode(c.exitCode), c.report);
+  }
 #endif
 }
 #endif

@@ -1,0 +1,369 @@
+#include "platform/bmp/rle_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "platform/bmp/parallel_shares.h"
+
+#if defined(__SSE2__)
+#define TOLVARN_SSE2_FILL 1
+#include <emmintrin.h>
+#endif
+
+namespace tolvarn::bmp {
+namespace {
+
+constexpr std::uint64_t kNoStop = std::numeric_limits<std::uint64_t>::max();
+// The most bytes one code takes: a literal run of 255 pixels with its pad byte.
+constexpr std::size_t kLongestCode = 2 + 256;
+
+std::string Num(std::uint64_t value) { return std::to_string(value); }
+
+// Runs are short, a few to a few dozen pixels: four pixels a store, the last store
+// overlapping the one before rather than a pixel at a time.
+inline void FillPixels(std::uint32_t* out, unsigned count, std::uint32_t colour) {
+#if defined(TOLVARN_SSE2_FILL)
+  if (count >= 4) {
+    const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+    std::uint32_t* const last = out + count - 4;
+    for (; out < last; out += 4) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), four);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(last), four);
+    return;
+  }
+#endif
+  for (unsigned i = 0; i < count; ++i) {
+    out[i] = colour;
+  }
+}
+
+// The run-length data from one offset on, read in pieces.
+class RleStream {
+ public:
+  RleStream(const ByteSource& source, std::uint64_t from, std::uint64_t end, std::size_t piece)
+      : source_(source), start_(from), end_(end), piece_(piece), buffer_(piece + kLongestCode) {}
+
+  // Makes the next n bytes readable at data(); false when the data ends sooner.
+  bool Have(std::size_t n) { return held_ - at_ >= n || Refill(n); }
+  const std::uint8_t* data() const { return buffer_.data() + at_; }
+  void Skip(std::size_t n) { at_ += n; }
+  // The file offset of data().
+  std::uint64_t offset() const { return start_ + at_; }
+  std::uint64_t end() const { return end_; }
+
+ private:
+  bool Refill(std::size_t n) {
+    const std::size_t kept = held_ - at_;
+    std::memmove(buffer_.data(), buffer_.data() + at_, kept);
+    start_ += at_;
+    at_ = 0;
+    held_ = kept;
+    const std::uint64_t left = end_ - (start_ + held_);
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(std::max(piece_, n - kept), left));
+    source_.ReadAt(start_ + held_, std::span(buffer_.data() + held_, want));
+    held_ += want;
+    return held_ >= n;
+  }
+
+  const ByteSource& source_;
+  std::uint64_t start_;  // the file offset of buffer_[0]
+  std::uint64_t end_;
+  std::size_t piece_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t at_ = 0;
+  std::size_t held_ = 0;
+};
+
+// Where the next pixel goes, in file order (rows from the bottom).
+struct Position {
+  int x = 0;
+  int y = 0;
+};
+
+// Where a thread's share starts: the file offset of a code and the position before it.
+struct ShareStart {
+  std::uint64_t offset;
+  Position position;
+};
+
+// The pixels of the picture as the run-length codes reach them.
+class Canvas {
+ public:
+  Canvas(std::uint32_t* pixels, std::size_t stride, int width, int height)
+      : pixels_(pixels), stride_(stride), width_(width), height_(height) {}
+
+  std::uint32_t* At(Position p) const {
+    return pixels_ + static_cast<std::size_t>(height_ - 1 - p.y) * stride_ + p.x;
+  }
+
+  // Skipped pixels, up to `to` in file order, take the colour.
+  void Fill(Position& from, Position to, std::uint32_t colour) const {
+    for (; from.y < to.y; ++from.y, from.x = 0) {
+      std::fill(At(from), At(from) + (width_ - from.x), colour);
+    }
+    if (from.y < height_) {
+      std::fill(At(from), At(from) + (to.x - from.x), colour);
+    }
+    from.x = to.x;
+  }
+
+ private:
+  std::uint32_t* pixels_;
+  std::size_t stride_;
+  int width_;
+  int height_;
+};
+
+// The codes of one share: painted into the canvas, or with no canvas only followed, to find
+// where the shares start.
+class RleRun {
+ public:
+  RleRun(const BmpFormat& format, const std::string& name, const Canvas* canvas)
+      : format_(format), name_(name), canvas_(canvas) {}
+
+  // Follows the codes from `in` and `at` until the end of the picture or the code at
+  // `stop`. Without a canvas, records in `starts` the first code at or after each of
+  // `marks` (pixel counts in file order).
+  template <bool Four, bool Paint>
+  void Run(RleStream& in, Position at, std::uint64_t stop, const std::vector<std::uint64_t>& marks,
+           std::vector<ShareStart>& starts) const;
+
+ private:
+  [[noreturn]] void Reject(const std::string& reason) const { RejectPicture(name_, reason); }
+  [[noreturn]] void RejectIndex(std::uint64_t code, unsigned index) const {
+    Reject("its run-length data at byte " + Num(code) + " uses colour index " + Num(index) +
+           ", past its palette of " + Colours(static_cast<std::uint64_t>(format_.paletteCount)));
+  }
+  std::uint32_t Colour(unsigned index, std::uint64_t code) const {
+    if (index >= static_cast<unsigned>(format_.paletteCount)) {
+      RejectIndex(code, index);
+    }
+    return format_.palette[index];
+  }
+  void CheckRun(Position at, unsigned count, std::uint64_t code) const {
+    if (at.y >= format_.height) {
+      Reject("its run-length data at byte " + Num(code) + " lies past the last row");
+    }
+    if (at.x + static_cast<int>(count) > format_.width) {
+      Reject("its run-length data at byte " + Num(code) + " runs " + Num(count) +
+             " pixels from column " + Num(static_cast<std::uint64_t>(at.x)) +
+             ", past the end of its row");
+    }
+  }
+  template <bool Four>
+  void PaintRun(std::uint32_t* out, unsigned count, unsigned value, std::uint64_t code) const;
+  template <bool Four>
+  void PaintLiteral(std::uint32_t* out, const std::uint8_t* data, unsigned count,
+                    std::uint64_t code) const;
+
+  const BmpFormat& format_;
+  const std::string& name_;
+  const Canvas* canvas_;
+};
+
+template <bool Four>
+void RleRun::PaintRun(std::uint32_t* out, unsigned count, unsigned value,
+                      std::uint64_t code) const {
+  if (!Four) {
+    FillPixels(out, count, Colour(value, code));
+    return;
+  }
+  const std::uint32_t first = Colour(value >> 4, code);
+  const std::uint32_t second = count > 1 ? Colour(value & 15, code) : first;
+  if (first == second) {
+    FillPixels(out, count, first);
+    return;
+  }
+  // Two colours in turn: a pair of pixels a store.
+  std::uint32_t pair[2] = {first, second};
+  std::uint64_t both;
+  std::memcpy(&both, pair, 8);
+  unsigned i = 0;
+  for (; i + 2 <= count; i += 2) {
+    std::memcpy(out + i, &both, 8);
+  }
+  if (i < count) {
+    out[i] = first;
+  }
+}
+
+template <bool Four>
+void RleRun::PaintLiteral(std::uint32_t* out, const std::uint8_t* data, unsigned count,
+                          std::uint64_t code) const {
+  // Entries past the palette are 0, so one lookup of them clears the alpha of the AND.
+  const std::uint32_t* palette = format_.palette.data();
+  std::uint32_t all = kOpaque;
+  if (Four) {
+    unsigned i = 0;
+    for (; i + 2 <= count; i += 2) {
+      const unsigned byte = data[i / 2];
+      out[i] = palette[byte >> 4];
+      out[i + 1] = palette[byte & 15];
+      all &= out[i] & out[i + 1];
+    }
+    if (i < count) {
+      out[i] = palette[data[i / 2] >> 4];
+      all &= out[i];
+    }
+  } else {
+    for (unsigned i = 0; i < count; ++i) {
+      out[i] = palette[data[i]];
+      all &= out[i];
+    }
+  }
+  if ((all & kOpaque) == kOpaque) {
+    return;
+  }
+  for (unsigned i = 0; i < count; ++i) {
+    const unsigned index = Four ? (data[i / 2] >> ((i & 1) != 0 ? 0 : 4)) & 15 : data[i];
+    Colour(index, code);
+  }
+}
+
+template <bool Four, bool Paint>
+void RleRun::Run(RleStream& in, Position at, std::uint64_t stop,
+                 const std::vector<std::uint64_t>& marks, std::vector<ShareStart>& starts) const {
+  const int w = format_.width;
+  const int h = format_.height;
+  const std::uint32_t background = format_.palette[0];
+  std::size_t nextMark = starts.size();
+  // The first pixel of the position's row, kept as the codes move between rows.
+  std::uint32_t* row = Paint && at.y < h ? canvas_->At({0, at.y}) : nullptr;
+  auto moveTo = [&](Position to) {
+    if (Paint) {
+      canvas_->Fill(at, to, background);
+      row = to.y < h ? canvas_->At({0, to.y}) : nullptr;
+    }
+    at = to;
+  };
+  for (;;) {
+    const std::uint64_t code = in.offset();
+    if (code == stop) {
+      return;
+    }
+    if (!Paint && nextMark < marks.size() &&
+        std::uint64_t{1} * at.y * w + at.x >= marks[nextMark]) {
+      starts.push_back({code, at});
+      ++nextMark;
+    }
+    if (!in.Have(2)) {
+      Reject("its run-length data ends at byte " + Num(in.end()) +
+             " without an end-of-picture marker");
+    }
+    const unsigned count = in.data()[0];
+    const unsigned value = in.data()[1];
+    in.Skip(2);
+    if (count > 0) {
+      CheckRun(at, count, code);
+      if (Paint) {
+        PaintRun<Four>(row + at.x, count, value, code);
+      }
+      at.x += static_cast<int>(count);
+      continue;
+    }
+    switch (value) {
+      case 0:  // end of line
+        if (at.y >= h) {
+          Reject("its run-length data at byte " + Num(code) + " ends a line past the last row");
+        }
+        moveTo({0, at.y + 1});
+        break;
+      case 1:  // end of picture
+        moveTo({0, h});
+        return;
+      case 2: {  // move right and up
+        if (!in.Have(2)) {
+          Reject("its run-length data ends at byte " + Num(in.end()) +
+                 " without an end-of-picture marker");
+        }
+        const Position to{at.x + in.data()[0], at.y + in.data()[1]};
+        in.Skip(2);
+        if (to.y >= h || to.x > w) {
+          Reject("its run-length data at byte " + Num(code) + " moves out of the picture");
+        }
+        moveTo(to);
+        break;
+      }
+      default: {  // a run of literal pixels, padded to an even number of bytes
+        const unsigned bytes = Four ? (value + 1) / 2 : value;
+        const unsigned padded = bytes + (bytes & 1);
+        if (!in.Have(padded)) {
+          Reject("its run-length data ends at byte " + Num(in.end()) +
+                 " inside a run of literal pixels");
+        }
+        CheckRun(at, value, code);
+        if (Paint) {
+          PaintLiteral<Four>(row + at.x, in.data(), value, code);
+        }
+        in.Skip(padded);
+        at.x += static_cast<int>(value);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void RleDecoder::Decode(std::uint32_t* pixels, std::size_t stride, unsigned threads,
+                        std::size_t pieceBytes) const {
+  const bool four = format_.layout == Layout::Rle4;
+  const std::uint64_t begin = format_.dataOffset;
+  const std::uint64_t end = format_.dataOffset + format_.dataSize;
+  const Canvas canvas(pixels, stride, format_.width, format_.height);
+  const RleRun painter(format_, name_, &canvas);
+  const RleRun scanner(format_, name_, nullptr);
+  std::vector<ShareStart> starts;
+  const std::vector<std::uint64_t> noMarks;
+  auto paint = [&](RleStream& in, Position at, std::uint64_t stop) {
+    std::vector<ShareStart> none;
+    if (four) {
+      painter.Run<true, true>(in, at, stop, noMarks, none);
+    } else {
+      painter.Run<false, true>(in, at, stop, noMarks, none);
+    }
+  };
+  if (threads <= 1) {
+    RleStream in(source_, begin, end, pieceBytes);
+    paint(in, {}, kNoStop);
+    return;
+  }
+
+  // The first pass: where each share of equal pixel count starts.
+  const std::uint64_t pixelCount = std::uint64_t{1} * format_.width * format_.height;
+  std::vector<std::uint64_t> marks;
+  for (unsigned share = 1; share < threads; ++share) {
+    marks.push_back(pixelCount * share / threads);
+  }
+  starts.push_back({begin, {}});
+  std::exception_ptr fault;
+  RleStream scan(source_, begin, end, pieceBytes);
+  try {
+    if (four) {
+      scanner.Run<true, false>(scan, {}, kNoStop, marks, starts);
+    } else {
+      scanner.Run<false, false>(scan, {}, kNoStop, marks, starts);
+    }
+  } catch (...) {
+    fault = std::current_exception();
+  }
+
+  // The last share meets the first pass's fault too, unless a fault in the pixels of a
+  // share comes before it in file order: the lowest share's fault is the first.
+  RunShares(starts.size(), [&](std::size_t share) {
+    const std::uint64_t stop = share + 1 < starts.size() ? starts[share + 1].offset : kNoStop;
+    RleStream in(source_, starts[share].offset, end, pieceBytes);
+    paint(in, starts[share].position, stop);
+  });
+  if (fault) {
+    std::rethrow_exception(fault);
+  }
+}
+
+}  // namespace tolvarn::bmp
