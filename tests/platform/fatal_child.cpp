@@ -1,9 +1,11 @@
 // A small program that fails inside one kind of notification, chosen by its argument, for
 // the failure report test. It says on standard output what it got to, and what the report
-// box showed when it appeared; then it closes the box with Return, as a user would.
+// box showed when it appeared and what Ctrl+C copied from it; then it closes the box with
+// Return, as a user would.
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
@@ -53,6 +55,13 @@ void WatchForReport(const platform::Form& form) {
             .arg(box->buttons().size())
             .arg(box->windowModality() == Qt::ApplicationModal)
             .arg(qt::WindowOf(form)->isVisible()));
+    // Ctrl+C right away, as a user who wants to paste the report somewhere.
+    QGuiApplication::clipboard()->clear();
+    QWidget* focus = box->focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : box, Qt::Key_C, Qt::ControlModifier);
+    QString copied = QGuiApplication::clipboard()->text();
+    copied.replace('\r', "\\r").replace('\n', "\\n");
+    Say("copied|" + copied);
     QTest::keyClick(box, Qt::Key_Return);
   });
   timer->start(10);

@@ -85,6 +85,11 @@ void FatalReportTest::failureIsReportedAndEndsTheProgram() {
                           .arg(escaped)
                           .arg(windowVisible ? 1 : 0);
   QCOMPARE(lines.count(box), boxShown ? 1 : 0);
+  // Ctrl+C copied the whole report, title and text exactly as shown.
+  const QString rule = "---------------------------\\r\\n";
+  const QString copied = "copied|" + rule + "Tolvarn teleport location tool\\r\\n" + rule +
+                         escaped + "\\r\\n" + rule + "OK   \\r\\n" + rule;
+  QCOMPARE(lines.count(copied), boxShown ? 1 : 0);
   QCOMPARE(lines.filter(QRegularExpression("^report\\|")).size(), boxShown ? 1 : 0);
   for (const QString& line : reached) {
     QVERIFY2(lines.contains(line), qPrintable("missing \"" + line + "\" in:\n" + out));

@@ -93,6 +93,10 @@ class FormTest : public QObject {
   void fileMenuWithoutItemsOpensNothing();
   void menuItemIndexOutsideTheArrayFails();
   void informationBoxIsModalWithSelectableText();
+  void ctrlCCopiesTheWholeBoxUnlessTextIsSelected_data();
+  void ctrlCCopiesTheWholeBoxUnlessTextIsSelected();
+  void boxIsWideEnoughForItsTitleAndFirstLine_data();
+  void boxIsWideEnoughForItsTitleAndFirstLine();
 };
 
 void FormTest::twipsRoundToWholePixels_data() {
@@ -454,6 +458,97 @@ void FormTest::informationBoxIsModalWithSelectableText() {
   QVERIFY(checked);
   QCOMPARE(copied, expected);
   QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void FormTest::ctrlCCopiesTheWholeBoxUnlessTextIsSelected_data() {
+  QTest::addColumn<QString>("focus");  // where Ctrl+C is pressed
+  QTest::addColumn<bool>("select");    // a part of the first line selected with the mouse first
+  QTest::newRow("right after the box opens") << "button" << false;
+  QTest::newRow("in the text, nothing selected") << "label" << false;
+  QTest::newRow("in the text, a part selected") << "label" << true;
+}
+
+void FormTest::ctrlCCopiesTheWholeBoxUnlessTextIsSelected() {
+  QFETCH(QString, focus);
+  QFETCH(bool, select);
+  Form form("Owner", kClientWidth, kClientHeight);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(form)));
+
+  const std::string text = "[Castle]\r\n\r\nAlt+214 Teleport coordinates: 1AE, F5, 0 ";
+  QGuiApplication::clipboard()->clear();
+  QString copied;
+  QString selected;
+  WhenModalBoxShows([&](QMessageBox* box) {
+    auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+    QVERIFY(label != nullptr);
+    // The OK button has the focus when the box opens.
+    QWidget* target = box->buttons().front();
+    if (focus == "label") {
+      target = label;
+      label->setFocus();
+    }
+    if (select) {
+      // Drag over "[Cas" on the first line.
+      const QFontMetrics metrics = label->fontMetrics();
+      const int y = label->contentsRect().top() + metrics.height() / 2;
+      const QPoint from(label->contentsRect().left() + 1, y);
+      const QPoint to(from.x() + metrics.horizontalAdvance("[Cas") - 1, y);
+      QTest::mousePress(label, Qt::LeftButton, {}, from);
+      QTest::mouseMove(label, to);
+      QTest::mouseRelease(label, Qt::LeftButton, {}, to);
+      selected = label->selectedText();
+      QVERIFY2(!selected.isEmpty(), "the drag selected nothing");
+    }
+    QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+    copied = QGuiApplication::clipboard()->text();
+  });
+  tolvarn::platform::ShowInformation(form, text, "Teleport coordinates");
+
+  if (select) {
+    QCOMPARE(copied, selected);
+    QVERIFY(QString::fromStdString(text).startsWith(copied));
+    return;
+  }
+  const QString rule = "---------------------------\r\n";
+  QCOMPARE(copied, rule + "Teleport coordinates\r\n" + rule + QString::fromStdString(text) +
+                       "\r\n" + rule + "OK   \r\n" + rule);
+}
+
+void FormTest::boxIsWideEnoughForItsTitleAndFirstLine_data() {
+  QTest::addColumn<QString>("text");
+  QTest::newRow("short text, long title") << "File not found: location.txt";
+  QTest::newRow("long first line")
+      << "File not found: lev3.bmp: there is no such file in /home/ann/maps/of/the/north";
+  QTest::newRow("long first line, more lines")
+      << "Bad picture: lev3.bmp: the header says 4096 by 4096 pixels at 24 bits\nread at "
+         "offset 54";
+}
+
+void FormTest::boxIsWideEnoughForItsTitleAndFirstLine() {
+  QFETCH(QString, text);
+  Form form("Owner", kClientWidth, kClientHeight);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(form)));
+
+  const QString title = "Tolvarn teleport location tool";
+  int boxWidth = 0;
+  int titleWidth = 0;
+  WhenModalBoxShows([&](QMessageBox* box) {
+    auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+    QVERIFY(label != nullptr);
+    boxWidth = box->width();
+    titleWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title);
+    // The first line alone, at the label's width, takes one line.
+    QLabel probe(text.section('\n', 0, 0));
+    probe.setFont(label->font());
+    probe.setWordWrap(true);
+    QCOMPARE(probe.heightForWidth(label->width()), QFontMetrics(label->font()).height());
+  });
+  tolvarn::platform::ShowInformation(form, text.toStdString(), title.toStdString());
+  // Room for the title and a title bar's icon and three buttons beside it.
+  QVERIFY2(boxWidth >= titleWidth + 120,
+           qPrintable(QString("box %1 px for a title of %2 px").arg(boxWidth).arg(titleWidth)));
 }
 
 QTEST_MAIN(FormTest)
