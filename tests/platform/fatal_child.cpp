@@ -8,9 +8,11 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 #include <cstdio>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -39,9 +41,19 @@ void ToStandardOutput(QtMsgType, const QMessageLogContext&, const QString& messa
   Say("qt: " + message);
 }
 
-void WatchForReport(const platform::Form& form) {
+// Sends a left press to inner point (10, 10) of the viewport, as the window system would.
+void PressViewport(const platform::PictureBox& viewport) {
+  const QPointF at(12.0, 12.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, qt::WidgetOf(viewport)->mapToGlobal(at),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(qt::WidgetOf(viewport), &press);
+}
+
+// Reports what the box shows and closes it; whileOpen runs first, as the box's own event
+// loop would run anything that arrives while it is open.
+void WatchForReport(const platform::Form& form, const std::function<void()>& whileOpen) {
   auto* timer = new QTimer(QCoreApplication::instance());
-  QObject::connect(timer, &QTimer::timeout, [timer, &form] {
+  QObject::connect(timer, &QTimer::timeout, [timer, &form, &whileOpen] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) {
       return;
@@ -62,6 +74,9 @@ void WatchForReport(const platform::Form& form) {
     QString copied = QGuiApplication::clipboard()->text();
     copied.replace('\r', "\\r").replace('\n', "\\n");
     Say("copied|" + copied);
+    if (whileOpen) {
+      whileOpen();
+    }
     QTest::keyClick(box, Qt::Key_Return);
   });
   timer->start(10);
@@ -88,7 +103,8 @@ int main(int argc, char** argv) {
   bar.setWidth(3000);
   bar.setHeight(255);
   bar.setMax(100);
-  WatchForReport(form);
+  std::function<void()> whileReportOpen;
+  WatchForReport(form, whileReportOpen);
 
   if (mode == "load") {
     form.onLoad(
@@ -117,12 +133,29 @@ int main(int argc, char** argv) {
       throw FatalError(ErrorKind::Overflow, "map x " + std::to_string(x));
     });
     QTimer::singleShot(0, [&] {
-      const QPointF at(12.0, 12.0);
-      QMouseEvent press(QEvent::MouseButtonPress, at, qt::WidgetOf(viewport)->mapToGlobal(at),
-                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(qt::WidgetOf(viewport), &press);
+      PressViewport(viewport);
       Say("after the failing step");
     });
+  } else if (mode == "during-report") {
+    // A menu click fails; while its report is open, a click, a press and a bar step
+    // arrive, and none of their handlers may run.
+    const auto ranLate = [] { Say("a handler ran during the report"); };
+    items.onClick([&](std::int16_t index) {
+      if (index == 1) {
+        throw FatalError(ErrorKind::BadPicture, "lev1.bmp: not a bitmap");
+      }
+      ranLate();
+    });
+    viewport.onMouseDown([&](std::int16_t, std::int16_t, float, float) { ranLate(); });
+    bar.onChange(ranLate);
+    whileReportOpen = [&] {
+      qt::ActionOf(items, 0)->trigger();
+      PressViewport(viewport);
+      static_cast<QScrollBar*>(qt::WidgetOf(bar))
+          ->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      Say("notifications sent during the report");
+    };
+    QTimer::singleShot(0, [&] { qt::ActionOf(items, 1)->trigger(); });
   }
 
   form.show();

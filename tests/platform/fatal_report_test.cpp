@@ -39,6 +39,11 @@ void FatalReportTest::failureIsReportedAndEndsTheProgram_data() {
   QTest::newRow("mouse press") << "mouse"
                                << "Overflow: map x 10.000000" << true << true
                                << QStringList{"shown"} << never;
+  QTest::newRow("notifications that arrive while the report is open")
+      << "during-report"
+      << "Bad picture: lev1.bmp: not a bitmap" << true << true
+      << QStringList{"shown", "notifications sent during the report"}
+      << QStringList{"a handler ran during the report", "no failure"};
   QTest::newRow("reported from main") << "main"
                                       << "Read past end of file: location.txt, line 3" << true
                                       << true << QStringList{"shown"} << QStringList{"no failure"};

@@ -318,6 +318,13 @@ void PictureBoxTest::canvasGrowsWithTheBackgroundAndKeepsItsDrawing() {
   VerifyShows(view.viewport, smaller);
   view.Resize(30, 25);
   VerifyShows(view.viewport, expected);
+
+  // A paint after the growth makes the canvas itself grow: what it held stays where the
+  // new picture does not reach.
+  const Pattern second{6, 5, 0x0A0B0C};
+  view.viewport.paintPicture(fixtures.Load(second, "second.bmp"), 20, 15);
+  Cover(expected, second, 20, 15);
+  VerifyShows(view.viewport, expected);
 }
 
 void PictureBoxTest::pointerReportsButtonsKeysAndInnerPositions() {
