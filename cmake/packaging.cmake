@@ -1,18 +1,73 @@
-# A Debian package of the viewer and its companion tools, built with `cpack -G DEB` (or the
-# `package` target) in a Release build folder. Library dependencies come from dpkg-shlibdeps.
+# Installed documents and the packages: a Debian package built with `cpack -G DEB` (or the
+# `package` target) in a Release build folder. Library dependencies come from
+# dpkg-shlibdeps.
+
+if(NOT WIN32)
+  set(package_docs ${CMAKE_INSTALL_DATADIR}/doc/tolvarn-viewer)
+
+  # Manual pages and the changelog carry the project's version and are kept compressed,
+  # as Debian keeps them (gzip -n: no name or time stamp, so builds give the same bytes).
+  set(compressed_docs)
+  foreach(page tolvarn-viewer tolvarn-locations tolvarn-demo-maps)
+    configure_file(docs/man/${page}.1 ${PROJECT_BINARY_DIR}/docs/${page}.1 @ONLY)
+    list(APPEND compressed_docs ${page}.1)
+  endforeach()
+  configure_file(docs/package/changelog ${PROJECT_BINARY_DIR}/docs/changelog @ONLY)
+  list(APPEND compressed_docs changelog)
+  set(compressed_outputs)
+  foreach(doc IN LISTS compressed_docs)
+    add_custom_command(
+      OUTPUT ${PROJECT_BINARY_DIR}/docs/${doc}.gz
+      COMMAND gzip -9 -n -c ${doc} > ${doc}.gz
+      DEPENDS ${PROJECT_BINARY_DIR}/docs/${doc}
+      WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/docs
+      VERBATIM)
+    list(APPEND compressed_outputs ${PROJECT_BINARY_DIR}/docs/${doc}.gz)
+  endforeach()
+  add_custom_target(compressed_docs ALL DEPENDS ${compressed_outputs})
+  foreach(page tolvarn-viewer tolvarn-locations tolvarn-demo-maps)
+    install(FILES ${PROJECT_BINARY_DIR}/docs/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endforeach()
+  install(FILES ${PROJECT_BINARY_DIR}/docs/changelog.gz DESTINATION ${package_docs})
+
+  # The licence in Debian's machine-readable copyright format.
+  file(STRINGS LICENSE license_lines)
+  list(REMOVE_AT license_lines 0 1)
+  set(license_text)
+  foreach(line IN LISTS license_lines)
+    if(line STREQUAL "")
+      set(line ".")
+    endif()
+    string(APPEND license_text " ${line}\n")
+  endforeach()
+  string(STRIP "${license_text}" license_text)
+  set(license_text " ${license_text}")
+  configure_file(docs/package/copyright.in ${PROJECT_BINARY_DIR}/docs/copyright @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/docs/copyright DESTINATION ${package_docs})
+
+  # The application's icon in the desktop's icon theme.
+  foreach(size 16 32 48 64 128 256)
+    install(FILES data/icons/tolvarn-viewer-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME tolvarn-viewer.png)
+  endforeach()
+  install(FILES data/icons/tolvarn-viewer.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tolvarn-viewer)
 set(CPACK_PACKAGE_VENDOR "The Tolvarn map viewer developers")
 set(CPACK_PACKAGE_CONTACT "The Tolvarn map viewer developers <maintainers@tolvarn.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Map viewer for the game Tolvarn that reads out teleport coordinates")
+    "map viewer for the game Tolvarn that reads out teleport coordinates")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Shows the six map levels of the game Tolvarn and, for the point under the mouse, names\n\
-the place and gives the coordinates of the game's teleport command. Comes with\n\
-tolvarn-locations, a checker of location lists, and tolvarn-demo-maps, which writes a\n\
-demo set of maps.")
+    "Shows the six map levels of the game Tolvarn and, for the point under the\n\
+mouse, names the place and gives the coordinates of the game's teleport\n\
+command. Comes with tolvarn-locations, a checker of location lists, and\n\
+tolvarn-demo-maps, which writes a demo set of maps.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its window-system plugin at run time, so dpkg-shlibdeps cannot see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
