@@ -55,7 +55,13 @@ if(NOT WIN32)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
 
-set(CPACK_GENERATOR DEB)
+if(WIN32)
+  # The zip and the installer hold the programs, the README and the licence, as text files
+  # that a double-click opens.
+  install(FILES README.md DESTINATION . RENAME README.txt)
+  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+endif()
+
 set(CPACK_PACKAGE_NAME tolvarn-viewer)
 set(CPACK_PACKAGE_VENDOR "The Tolvarn map viewer developers")
 set(CPACK_PACKAGE_CONTACT "The Tolvarn map viewer developers <maintainers@tolvarn.invalid>")
@@ -66,10 +72,27 @@ set(CPACK_PACKAGE_DESCRIPTION
 mouse, names the place and gives the coordinates of the game's teleport\n\
 command. Comes with tolvarn-locations, a checker of location lists, and\n\
 tolvarn-demo-maps, which writes a demo set of maps.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # A zip to unpack anywhere, and an installer that puts the same files into Program Files.
+  set(CPACK_GENERATOR ZIP NSIS)
+  set(CPACK_PACKAGE_FILE_NAME tolvarn-viewer-${PROJECT_VERSION}-windows-x64)
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY "Tolvarn map viewer")
+  set(CPACK_NSIS_PACKAGE_NAME "Tolvarn map viewer ${PROJECT_VERSION}")
+  set(CPACK_NSIS_DISPLAY_NAME "Tolvarn map viewer")
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+  set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+  set(CPACK_NSIS_MODIFY_PATH OFF)
+  include(CPack)
+  return()
+endif()
+
+set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its window-system plugin at run time, so dpkg-shlibdeps cannot see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_STRIP_FILES ON)
 include(CPack)
