@@ -10,6 +10,7 @@
 namespace tolvarn::platform {
 
 class Form;
+class ScrollBar;
 
 // Button codes and key state of pointer notifications.
 inline constexpr std::int16_t kLeftButton = 1;
@@ -49,6 +50,12 @@ class PictureBox : public Control {
 
   void onMouseMove(MouseHandler handler);
   void onMouseDown(MouseHandler handler);
+
+  // The mouse wheel over the box steps these bars as clicks on their arrows would: three
+  // arrow steps a notch, each raising the bar's change notification. The wheel steps the
+  // vertical bar; with Shift held, or tilted sideways, the horizontal one. The box's own
+  // notifications stay quiet.
+  void scrollWithWheel(ScrollBar& horizontal, ScrollBar& vertical);
 
  private:
   struct Impl;

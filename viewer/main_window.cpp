@@ -63,6 +63,9 @@ frmMain::frmMain()
   Picture1.onMouseDown([this](std::int16_t button, std::int16_t shift, float x, float y) {
     Picture1_MouseDown(button, shift, x, y);
   });
+  // The wheel over the map scrolls as the bars' arrows do; it is no notification of
+  // the window's own.
+  Picture1.scrollWithWheel(hs, vs);
 }
 
 void frmMain::Form_Load() {

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -13,6 +14,8 @@
 #include "platform/form.h"
 #include "platform/internal/fatal_boundary.h"
 #include "platform/qt/qt_access.h"
+#include "platform/qt/wheel_scroll.h"
+#include "platform/scroll_bar.h"
 
 namespace tolvarn::platform {
 
@@ -83,6 +86,7 @@ class PictureBoxWidget : public QFrame {
   Picture picture;
   MouseHandler mouseMove;
   MouseHandler mouseDown;
+  qt::WheelScroll wheel;
 
   int InnerWidth() const { return std::max(0, width() - 2 * frameWidth()); }
   int InnerHeight() const { return std::max(0, height() - 2 * frameWidth()); }
@@ -155,6 +159,15 @@ class PictureBoxWidget : public QFrame {
     }
     Notify("mouse press", mouseDown, code, KeyState(event->modifiers()), static_cast<float>(at.x()),
            static_cast<float>(at.y()));
+  }
+
+  void wheelEvent(QWheelEvent* event) override {
+    if (!wheel.HasBars()) {
+      QFrame::wheelEvent(event);
+      return;
+    }
+    wheel.Turn(*event);
+    event->accept();
   }
 
  private:
@@ -235,5 +248,10 @@ std::uint32_t PictureBox::canvasPixel(int x, int y) const { return impl_->box->C
 void PictureBox::onMouseMove(MouseHandler handler) { impl_->box->mouseMove = std::move(handler); }
 
 void PictureBox::onMouseDown(MouseHandler handler) { impl_->box->mouseDown = std::move(handler); }
+
+void PictureBox::scrollWithWheel(ScrollBar& horizontal, ScrollBar& vertical) {
+  impl_->box->wheel.SetBars(qobject_cast<QAbstractSlider*>(qt::WidgetOf(horizontal)),
+                            qobject_cast<QAbstractSlider*>(qt::WidgetOf(vertical)));
+}
 
 }  // namespace tolvarn::platform

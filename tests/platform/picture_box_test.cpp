@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtTest>
 #include <cstdint>
@@ -22,12 +23,14 @@
 #include "platform/form.h"
 #include "platform/picture.h"
 #include "platform/qt/qt_access.h"
+#include "platform/scroll_bar.h"
 
 namespace qt = tolvarn::platform::qt;
 using tolvarn::FatalError;
 using tolvarn::platform::Form;
 using tolvarn::platform::Picture;
 using tolvarn::platform::PictureBox;
+using tolvarn::platform::ScrollBar;
 
 namespace {
 
@@ -192,6 +195,8 @@ class PictureBoxTest : public QObject {
   void pointerReportsButtonsKeysAndInnerPositions();
   void pointerPositionsKeepTheirFractions();
   void pictureLoadTakesUtf8NamesAndFailsOnMissingFiles();
+  void wheelStepsTheBarsAsTheirArrowsWould_data();
+  void wheelStepsTheBarsAsTheirArrowsWould();
 };
 
 // The high-DPI run must really run at two device pixels to the logical pixel.
@@ -435,6 +440,95 @@ void PictureBoxTest::pictureLoadTakesUtf8NamesAndFailsOnMissingFiles() {
   } catch (const FatalError& error) {
     QVERIFY2(std::string(error.what()).find("lev9.bmp") != std::string::npos, error.what());
   }
+}
+
+void PictureBoxTest::wheelStepsTheBarsAsTheirArrowsWould_data() {
+  QTest::addColumn<bool>("horizontal");  // the bar that must move; the other must not
+  QTest::addColumn<bool>("reversed");    // a range of 0 to -400 instead of 0 to 400
+  QTest::addColumn<int>("start");        // distance from the minimum
+  QTest::addColumn<bool>("shift");
+  QTest::addColumn<QList<QPoint>>("turns");  // angle deltas, eighths of a degree
+  QTest::addColumn<QList<int>>("notified");  // distances from the minimum, one an arrow step
+
+  const QList<QPoint> down = {{0, -120}};
+  const QList<QPoint> up = {{0, 120}};
+  QTest::newRow("a notch down: three steps down")
+      << false << false << 200 << false << down << QList<int>{216, 232, 248};
+  QTest::newRow("a notch up: three steps up")
+      << false << false << 200 << false << up << QList<int>{184, 168, 152};
+  QTest::newRow("Shift, a notch down: three steps right")
+      << true << false << 200 << true << down << QList<int>{216, 232, 248};
+  QTest::newRow("tilted right: three steps right")
+      << true << false << 200 << false << QList<QPoint>{{-120, 0}} << QList<int>{216, 232, 248};
+  QTest::newRow("tilted left: three steps left")
+      << true << false << 200 << false << QList<QPoint>{{120, 0}} << QList<int>{184, 168, 152};
+  QTest::newRow("eighths of a notch add up")
+      << false << false << 200 << false << QList<QPoint>(8, QPoint(0, -15))
+      << QList<int>{216, 232, 248};
+  QTest::newRow("less than a notch does nothing")
+      << false << false << 200 << false << QList<QPoint>(7, QPoint(0, -15)) << QList<int>{};
+  QTest::newRow("a turn back starts afresh")
+      << false << false << 200 << false
+      << QList<QPoint>{{0, -60}, {0, -50}, {0, 60}, {0, 50}, {0, -110}} << QList<int>{};
+  QTest::newRow("two notches in one event")
+      << false << false << 200 << false << QList<QPoint>{{0, -240}}
+      << QList<int>{216, 232, 248, 264, 280, 296};
+  QTest::newRow("at the end: as far as the range goes")
+      << false << false << 370 << false << QList<QPoint>{{0, -120}, {0, -120}}
+      << QList<int>{386, 400};
+  QTest::newRow("at the start: nothing") << true << false << 0 << true << up << QList<int>{};
+  QTest::newRow("reversed, a notch down: toward the maximum")
+      << false << true << 200 << false << down << QList<int>{216, 232, 248};
+  QTest::newRow("reversed, Shift, a notch up: toward the minimum")
+      << true << true << 20 << true << up << QList<int>{4, 0};
+}
+
+void PictureBoxTest::wheelStepsTheBarsAsTheirArrowsWould() {
+  QFETCH(bool, horizontal);
+  QFETCH(bool, reversed);
+  QFETCH(int, start);
+  QFETCH(bool, shift);
+  QFETCH(QList<QPoint>, turns);
+  QFETCH(QList<int>, notified);
+
+  ViewportOnForm view(200, 150);
+  ScrollBar hs(view.form, tolvarn::platform::Orientation::Horizontal);
+  ScrollBar vs(view.form, tolvarn::platform::Orientation::Vertical);
+  hs.setTop(3000);
+  hs.setWidth(3000);
+  hs.setHeight(255);
+  vs.setLeft(3300);
+  vs.setWidth(255);
+  vs.setHeight(3000);
+  const int sign = reversed ? -1 : 1;
+  QList<int> seen[2];
+  for (ScrollBar* bar : {&hs, &vs}) {
+    bar->setMax(static_cast<std::int16_t>(sign * 400));
+    bar->setValue(static_cast<std::int16_t>(sign * start));
+    QList<int>& list = seen[bar == &vs];
+    bar->onChange([&list, bar, sign] { list.push_back(sign * bar->value()); });
+  }
+  bool pointerReported = false;
+  view.viewport.onMouseMove(
+      [&](std::int16_t, std::int16_t, float, float) { pointerReported = true; });
+  view.viewport.scrollWithWheel(hs, vs);
+  view.form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(view.form)));
+
+  QWidget* widget = qt::WidgetOf(view.viewport);
+  const QPointF at(50, 40);
+  for (const QPoint& turn : turns) {
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), turn, Qt::NoButton,
+                      shift ? Qt::ShiftModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+    QVERIFY(wheel.isAccepted());
+  }
+  QCOMPARE(seen[horizontal ? 0 : 1], notified);
+  QCOMPARE(seen[horizontal ? 1 : 0], QList<int>{});
+  const ScrollBar& moved = horizontal ? hs : vs;
+  QCOMPARE(sign * moved.value(), notified.isEmpty() ? start : notified.back());
+  // As after any scroll, the pointer readout waits for the next move.
+  QVERIFY(!pointerReported);
 }
 
 QTEST_MAIN(PictureBoxTest)

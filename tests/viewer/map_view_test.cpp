@@ -8,7 +8,9 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QWheelEvent>
 #include <array>
+#include <string>
 
 #include "catalogue/fatal_error.h"
 #include "platform/application.h"
@@ -80,6 +82,7 @@ class MapViewTest : public QObject {
   void failedLevelChoiceHasMovedLevelAndCheckMark();
   void userAndProgramScrollingRepaint();
   void thumbDragRepaintsOnlyAtRelease();
+  void wheelOverTheMapScrollsAndRepaints();
   void uncoveredViewportKeepsWhatItShowed();
   void viewportLargerThanTheMapGivesNegativeMaxima();
   void scrollMaximumOutsideSixteenBitsIsFatal();
@@ -212,6 +215,36 @@ void MapViewTest::userAndProgramScrollingRepaint() {
   QCOMPARE(form.vs.value(), std::int16_t{234});
   mismatch = showsPositions();
   QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+void MapViewTest::wheelOverTheMapScrollsAndRepaints() {
+  frmMain form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(form)));
+  MovePointer(form.Picture1, QPointF(40, 30));
+  const std::string status = form.lbl.caption();
+  QWidget* viewport = qt::WidgetOf(form.Picture1);
+  const auto turn = [&](QPoint delta, Qt::KeyboardModifiers keys) {
+    const QPointF at(42, 32);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), delta, Qt::NoButton, keys,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+  };
+
+  // A notch down: three arrow steps of vs, and the view follows.
+  turn(QPoint(0, -120), Qt::NoModifier);
+  QCOMPARE(form.vs.value(), std::int16_t{48});
+  QCOMPARE(form.hs.value(), std::int16_t{0});
+  QString mismatch = FirstMismatch(form.Picture1, kLevel0, 0, 48);
+  QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+  // With Shift, hs.
+  turn(QPoint(0, -120), Qt::ShiftModifier);
+  QCOMPARE(form.hs.value(), std::int16_t{48});
+  QCOMPARE(form.vs.value(), std::int16_t{48});
+  mismatch = FirstMismatch(form.Picture1, kLevel0, 48, 48);
+  QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+  // The status line waits for the next pointer move.
+  QCOMPARE(form.lbl.caption(), status);
 }
 
 void MapViewTest::thumbDragRepaintsOnlyAtRelease() {

@@ -1,0 +1,52 @@
+#include "platform/qt/wheel_scroll.h"
+
+#include <QWheelEvent>
+#include <cstdlib>
+
+namespace tolvarn::platform::qt {
+
+namespace {
+
+// Qt reports wheel turns in eighths of a degree; a notch of a common wheel is 15 degrees.
+constexpr int kNotch = 120;
+constexpr int kStepsPerNotch = 3;
+
+}  // namespace
+
+void WheelScroll::SetBars(QAbstractSlider* horizontal, QAbstractSlider* vertical) {
+  horizontal_ = Axis{horizontal};
+  vertical_ = Axis{vertical};
+}
+
+bool WheelScroll::HasBars() const { return horizontal_.bar != nullptr || vertical_.bar != nullptr; }
+
+void WheelScroll::Turn(const QWheelEvent& event) {
+  const QPoint delta = event.angleDelta();
+  if (event.modifiers().testFlag(Qt::ShiftModifier)) {
+    horizontal_.Turn(delta.y() != 0 ? delta.y() : delta.x());
+    return;
+  }
+  horizontal_.Turn(delta.x());
+  vertical_.Turn(delta.y());
+}
+
+void WheelScroll::Axis::Turn(int delta) {
+  if (bar == nullptr || delta == 0) {
+    return;
+  }
+  if ((pending > 0 && delta < 0) || (pending < 0 && delta > 0)) {
+    pending = 0;
+  }
+  pending += delta;
+  const int notches = pending / kNotch;
+  pending -= notches * kNotch;
+  // A turn away from the user, or to the left, is positive and steps toward the top or
+  // the left, as the bar's up or left arrow does.
+  const auto action =
+      notches > 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd;
+  for (int step = 0; step < std::abs(notches) * kStepsPerNotch && bar != nullptr; ++step) {
+    bar->triggerAction(action);
+  }
+}
+
+}  // namespace tolvarn::platform::qt

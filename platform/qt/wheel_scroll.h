@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QAbstractSlider>
+#include <QPointer>
+
+class QWheelEvent;
+
+namespace tolvarn::platform::qt {
+
+// Turns the mouse wheel over a viewport into arrow steps of its scroll bars, exactly as
+// clicks on the bars' arrows: three steps a notch, each with the bar's change
+// notification, none past the end of the range. The vertical wheel steps the vertical
+// bar; with Shift held, or tilted sideways, the wheel steps the horizontal one. Turns of
+// less than a notch, as high-resolution wheels and touchpads report, add up to whole
+// notches; a turn back starts afresh.
+class WheelScroll {
+ public:
+  void SetBars(QAbstractSlider* horizontal, QAbstractSlider* vertical);
+  bool HasBars() const;
+  void Turn(const QWheelEvent& event);
+
+ private:
+  struct Axis {
+    QPointer<QAbstractSlider> bar;
+    int pending = 0;  // eighths of a degree not yet stepped
+    void Turn(int delta);
+  };
+
+  Axis horizontal_;
+  Axis vertical_;
+};
+
+}  // namespace tolvarn::platform::qt
