@@ -11,6 +11,7 @@
 #include "catalogue/fatal_error.h"
 #include "platform/form.h"
 #include "platform/internal/fatal_boundary.h"
+#include "platform/scroll_bar.h"
 #include "platform/win32/device_scale.h"
 #include "platform/win32/picture_pixels.h"
 #include "platform/win32/win32_access.h"
@@ -165,6 +166,12 @@ class PictureBoxWindow {
   MouseHandler mouseMove;
   MouseHandler mouseDown;
 
+  // The bars that the mouse wheel over the box steps.
+  void ScrollWithWheel(HWND horizontal, HWND vertical) {
+    wheel_[0].bar = horizontal;
+    wheel_[1].bar = vertical;
+  }
+
   int InnerWidth() const { return ToLogical(Inner().right); }
   int InnerHeight() const { return ToLogical(Inner().bottom); }
 
@@ -255,8 +262,31 @@ class PictureBoxWindow {
   void OnPaint();
   void OnPress(std::int16_t button, WPARAM wParam, LPARAM lParam);
 
+  // Turns the wheel into arrow steps of one bar, exactly as clicks on its arrows: three
+  // a notch, each with the bar's change notification. Turns of less than a notch add up;
+  // a turn back starts afresh.
+  struct WheelAxis {
+    HWND bar = nullptr;
+    int pending = 0;  // toward the bottom or right, in wheel units not yet stepped
+
+    void Turn(int delta, bool horizontal) {
+      if ((pending > 0 && delta < 0) || (pending < 0 && delta > 0)) {
+        pending = 0;
+      }
+      pending += delta;
+      const int notches = pending / WHEEL_DELTA;
+      pending -= notches * WHEEL_DELTA;
+      const WPARAM step = notches > 0 ? SB_LINEDOWN : SB_LINEUP;
+      for (int i = 0; i < 3 * std::abs(notches); ++i) {
+        SendMessageW(GetParent(bar), horizontal ? WM_HSCROLL : WM_VSCROLL, step,
+                     reinterpret_cast<LPARAM>(bar));
+      }
+    }
+  };
+
   HWND window_;
   PictureBox::Kind kind_;
+  WheelAxis wheel_[2];
   double scale_ = win32::DeviceScale();
   Canvas canvas_;
 };
@@ -313,6 +343,19 @@ LRESULT PictureBoxWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONDOWN:
       OnPress(kMiddleButton, wParam, lParam);
       return 0;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL: {
+      // A sideways tilt turns toward the right; a forward turn scrolls toward the top.
+      const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+      const bool sideways =
+          message == WM_MOUSEHWHEEL || (GET_KEYSTATE_WPARAM(wParam) & MK_SHIFT) != 0;
+      WheelAxis& axis = wheel_[sideways ? 0 : 1];
+      if (axis.bar == nullptr) {
+        return DefWindowProcW(window_, message, wParam, lParam);
+      }
+      axis.Turn(message == WM_MOUSEHWHEEL ? delta : -delta, sideways);
+      return 0;
+    }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
@@ -391,5 +434,9 @@ std::uint32_t PictureBox::canvasPixel(int x, int y) const { return impl_->box.Ca
 void PictureBox::onMouseMove(MouseHandler handler) { impl_->box.mouseMove = std::move(handler); }
 
 void PictureBox::onMouseDown(MouseHandler handler) { impl_->box.mouseDown = std::move(handler); }
+
+void PictureBox::scrollWithWheel(ScrollBar& horizontal, ScrollBar& vertical) {
+  impl_->box.ScrollWithWheel(win32::WindowOf(horizontal), win32::WindowOf(vertical));
+}
 
 }  // namespace tolvarn::platform
