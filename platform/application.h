@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tolvarn {
 class FatalError;
@@ -19,6 +20,10 @@ class Application {
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
+
+  // Gives every window of the program the icon built into the program under this name:
+  // on Qt the resources ":/icons/NAME-SIZE.png" for SIZE 16, 32, 48 and 64.
+  void setIcon(std::string_view name);
 
   // Runs the event loop until the last window closes; returns the exit status.
   int run();

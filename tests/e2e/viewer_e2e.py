@@ -12,6 +12,7 @@ import argparse
 import os
 import re
 import shutil
+import subprocess
 import sys
 import traceback
 
@@ -320,6 +321,97 @@ def case_minimise_and_restore(ctx):
         session.close()
 
 
+def case_ctrl_c_copies_the_click_box(ctx):
+    """Ctrl+C right after a click copies the whole box to the X clipboard: title, text and
+    button between dashed lines, the text exactly as shown."""
+    session = XSession()
+    try:
+        viewer = Viewer(session, ctx)
+        window = viewer.main_window()
+        move_to_viewport(viewer, window, 300, 200)
+        session.xdotool("click", "1")
+        box = session.wait_window(BOX_TITLE, WAIT)
+        session.xdotool("windowfocus", "--sync", box)
+        session.xdotool("key", "ctrl+c")
+        rule = "---------------------------\r\n"
+        expected = (rule + "Teleport coordinates\r\n" + rule +
+                    "[Gullrock]\r\n\r\nAlt+214 Teleport coordinates: 4B, 32, 0 \r\n" + rule +
+                    "OK   \r\n" + rule)
+        last = [None]
+
+        def copied():
+            last[0] = session.run(["xclip", "-selection", "clipboard", "-o"], check=False)
+            return last[0] == expected
+
+        try:
+            wait_until(copied, 10, "the box on the clipboard", interval=0.1)
+        except Failure:
+            raise Failure(f"the clipboard holds {last[0]!r}, not {expected!r}")
+        press_return_in(session, box)
+        wait_until(lambda: not session.visible_windows(BOX_TITLE), WAIT, "the box to close")
+        viewer.expect_running()
+    finally:
+        session.close()
+
+
+def png_pixels(path):
+    """(width, height, ARGB values row by row) of a PNG file, read through ImageMagick."""
+    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True,
+                          check=True).stdout.split()
+    width, height = int(size[0]), int(size[1])
+    raw = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], capture_output=True,
+                         check=True).stdout
+    values = [raw[i + 3] << 24 | raw[i] << 16 | raw[i + 1] << 8 | raw[i + 2]
+              for i in range(0, len(raw), 4)]
+    return width, height, values
+
+
+def same_icon_pixel(got, want):
+    """Equal ARGB, but for the colour of a pixel that is not opaque: Qt keeps icons with
+    premultiplied alpha, which may move a channel of such a pixel by one or two, and a wholly
+    transparent pixel has no colour."""
+    alpha = want >> 24
+    if got >> 24 != alpha:
+        return False
+    if alpha == 255:
+        return got == want
+    return alpha == 0 or all(abs((got >> shift & 0xFF) - (want >> shift & 0xFF)) <= 2
+                             for shift in (0, 8, 16))
+
+
+def case_window_icon(ctx):
+    """The window carries the program's own icon in the sizes a window manager asks for,
+    pixel for pixel the PNG files of the icon."""
+    session = XSession()
+    try:
+        viewer = Viewer(session, ctx)
+        window = viewer.main_window()
+        out = session.run(["xprop", "-id", str(window), "-f", "_NET_WM_ICON", "32c",
+                           "-notype", "_NET_WM_ICON"])
+        if "=" not in out:
+            raise Failure(f"the window has no icon: xprop says {out.strip()!r}")
+        numbers = [int(n) for n in out.split("=", 1)[1].replace(",", " ").split()]
+        icons = {}
+        while len(numbers) >= 2:
+            width, height = numbers[0], numbers[1]
+            icons[(width, height)] = numbers[2:2 + width * height]
+            numbers = numbers[2 + width * height:]
+        sizes = sorted(icons)
+        if sizes != [(16, 16), (32, 32), (48, 48), (64, 64)]:
+            raise Failure(f"the window's icon comes in the sizes {sizes}")
+        for size in (16, 32, 48, 64):
+            png = os.path.join(ctx.icons, f"tolvarn-viewer-{size}.png")
+            _, _, want = png_pixels(png)
+            got = icons[(size, size)]
+            for i, (g, w) in enumerate(zip(got, want)):
+                if not same_icon_pixel(g, w):
+                    raise Failure(f"the {size}x{size} icon has {g:#010x} at ({i % size}, "
+                                  f"{i // size}) where {png} has {w:#010x}")
+        viewer.expect_running()
+    finally:
+        session.close()
+
+
 def write(name, data):
     def prepare(folder):
         path = os.path.join(folder, name)
@@ -402,18 +494,21 @@ CASES = {
     "level_menu_by_keyboard": case_level_menu_by_keyboard,
     "close_ends_the_program": case_close_ends_the_program,
     "minimise_and_restore": case_minimise_and_restore,
+    "ctrl_c_copies_the_click_box": case_ctrl_c_copies_the_click_box,
+    "window_icon": case_window_icon,
 }
 for _name in STARTUP_FAILURES:
     CASES[f"startup_failure.{_name}"] = (lambda n: lambda ctx: case_startup_failure(ctx, n))(_name)
 
 TOOLS = ["Xvfb", "xdotool", "import", "xwininfo", "xprop", "xev", "stdbuf", "openbox",
-         "wmctrl", "dbus-daemon"]
+         "wmctrl", "dbus-daemon", "xclip", "convert", "identify"]
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--viewer", required=True)
     parser.add_argument("--maps", required=True, help="a demo set from tolvarn-demo-maps")
+    parser.add_argument("--icons", required=True, help="the folder of the program's icon files")
     parser.add_argument("--artifacts", help="where to leave a screenshot of a failure")
     parser.add_argument("case", choices=sorted(CASES))
     ctx = parser.parse_args()
