@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
@@ -23,6 +22,7 @@
 #include "platform/picture_box.h"
 #include "platform/qt/qt_access.h"
 #include "platform/scroll_bar.h"
+#include "tests/platform/widget_input.h"
 
 namespace qt = tolvarn::platform::qt;
 using tolvarn::ErrorKind;
@@ -43,10 +43,8 @@ void ToStandardOutput(QtMsgType, const QMessageLogContext&, const QString& messa
 
 // Sends a left press to inner point (10, 10) of the viewport, as the window system would.
 void PressViewport(const platform::PictureBox& viewport) {
-  const QPointF at(12.0, 12.0);
-  QMouseEvent press(QEvent::MouseButtonPress, at, qt::WidgetOf(viewport)->mapToGlobal(at),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(qt::WidgetOf(viewport), &press);
+  tolvarn::testing::SendMouse(qt::WidgetOf(viewport), QEvent::MouseButtonPress, QPointF(12, 12),
+                              Qt::LeftButton, Qt::LeftButton);
 }
 
 // Reports what the box shows and closes it; whileOpen runs first, as the box's own event

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFrame>
 #include <QImage>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QWindow>
@@ -24,6 +23,7 @@
 #include "platform/picture.h"
 #include "platform/qt/qt_access.h"
 #include "platform/scroll_bar.h"
+#include "tests/platform/widget_input.h"
 
 namespace qt = tolvarn::platform::qt;
 using tolvarn::FatalError;
@@ -31,6 +31,7 @@ using tolvarn::platform::Form;
 using tolvarn::platform::Picture;
 using tolvarn::platform::PictureBox;
 using tolvarn::platform::ScrollBar;
+using tolvarn::testing::SendMouse;
 
 namespace {
 
@@ -416,15 +417,10 @@ void PictureBoxTest::pointerPositionsKeepTheirFractions() {
   QWidget* widget = qt::WidgetOf(view.viewport);
 
   const QPointF local(2 + 10.25, 2 + 3.5);
-  QMouseEvent move(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
-                   Qt::NoModifier);
-  QApplication::sendEvent(widget, &move);
-  QMouseEvent press(QEvent::MouseButtonPress, local, widget->mapToGlobal(local), Qt::LeftButton,
-                    Qt::LeftButton, Qt::ControlModifier);
-  QApplication::sendEvent(widget, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, local, widget->mapToGlobal(local), Qt::LeftButton,
-                      Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(widget, &release);
+  SendMouse(widget, QEvent::MouseMove, local, Qt::NoButton, Qt::NoButton);
+  SendMouse(widget, QEvent::MouseButtonPress, local, Qt::LeftButton, Qt::LeftButton,
+            Qt::ControlModifier);
+  SendMouse(widget, QEvent::MouseButtonRelease, local, Qt::LeftButton, Qt::NoButton);
   QCOMPARE(seen, (std::vector<MouseSeen>{{false, 0, 0, 10.25f, 3.5f}, {true, 1, 2, 10.25f, 3.5f}}));
 }
 

@@ -7,13 +7,13 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QtTest>
 #include <cstdint>
 #include <vector>
 
 #include "platform/form.h"
 #include "platform/qt/qt_access.h"
+#include "tests/platform/widget_input.h"
 
 namespace qt = tolvarn::platform::qt;
 using tolvarn::platform::Form;
@@ -45,18 +45,7 @@ struct BarOnForm {
   QScrollBar* widget() const { return static_cast<QScrollBar*>(qt::WidgetOf(bar)); }
 
   QRect part(QStyle::SubControl control) const {
-    QStyleOptionSlider option;
-    option.initFrom(widget());
-    option.subControls = QStyle::SC_All;
-    option.orientation = widget()->orientation();
-    option.minimum = widget()->minimum();
-    option.maximum = widget()->maximum();
-    option.sliderPosition = widget()->sliderPosition();
-    option.sliderValue = widget()->value();
-    option.singleStep = widget()->singleStep();
-    option.pageStep = widget()->pageStep();
-    option.upsideDown = widget()->invertedAppearance();
-    return widget()->style()->subControlRect(QStyle::CC_ScrollBar, &option, control, widget());
+    return tolvarn::testing::BarPart(widget(), control);
   }
 
   Form form;
@@ -328,17 +317,9 @@ void ScrollBarTest::focusIsShownWithoutMovingAnything() {
     for (const ScrollBar* bar : {&hs, &vs}) {
       auto* widget = static_cast<QScrollBar*>(qt::WidgetOf(*bar));
       rects.push_back(widget->geometry());
-      QStyleOptionSlider option;
-      option.initFrom(widget);
-      option.orientation = widget->orientation();
-      option.minimum = widget->minimum();
-      option.maximum = widget->maximum();
-      option.sliderPosition = widget->sliderPosition();
-      option.pageStep = widget->pageStep();
       for (const auto part : {QStyle::SC_ScrollBarSlider, QStyle::SC_ScrollBarGroove,
                               QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine}) {
-        rects.push_back(
-            widget->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, widget));
+        rects.push_back(tolvarn::testing::BarPart(widget, part));
       }
     }
     return rects;

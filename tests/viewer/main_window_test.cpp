@@ -13,11 +13,11 @@
 
 #include "platform/application.h"
 #include "platform/qt/qt_access.h"
-#include "tests/viewer/viewer_fixture.h"
+#include "tests/viewer/window_fixture.h"
 
 namespace qt = tolvarn::platform::qt;
 using tolvarn::viewer::frmMain;
-using namespace tolvarn::viewer::testing;
+using namespace tolvarn::testing;
 
 namespace {
 
@@ -35,9 +35,9 @@ class MainWindowTest : public QObject {
 
  private slots:
   void init() {
-    folder_ = std::make_unique<WorkingFolder>();
-    QVERIFY(WriteBytes(folder_->file("location.txt"), "0, 0, 0, 99, 99\r\nCorner\r\n-1\r\n"));
-    QVERIFY(WriteMap(folder_->file("lev0.bmp"), kLevel0));
+    folder_ = std::make_unique<MapFolder>("0, 0, 0, 99, 99\r\nCorner\r\n-1\r\n",
+                                          std::vector<MapPattern>{kLevel0});
+    QVERIFY(folder_->ok());
   }
   void cleanup() { folder_.reset(); }
 
@@ -49,7 +49,7 @@ class MainWindowTest : public QObject {
   void emptyLocationListGivesAWorkingWindow();
 
  private:
-  std::unique_ptr<WorkingFolder> folder_;
+  std::unique_ptr<MapFolder> folder_;
 };
 
 void MainWindowTest::designPlacesTheControlsInTwips() {
@@ -218,7 +218,7 @@ void MainWindowTest::emptyLocationListGivesAWorkingWindow() {
       {{500.5, 300}, "[Unnamed location] Teleport coordinates: 7D, 4B, 0 "},
   };
   for (const auto& move : moves) {
-    MovePointer(form.Picture1, move.at);
+    SendMouse(form.Picture1, QEvent::MouseMove, move.at, Qt::NoButton, Qt::NoButton);
     QCOMPARE(form.lbl.caption(), std::string(move.status));
   }
 }

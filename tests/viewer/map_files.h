@@ -15,7 +15,7 @@
 
 #include "platform/bmp/bmp_encoder.h"
 
-namespace tolvarn::viewer::testing {
+namespace tolvarn::testing {
 
 // Whether the file at `path` now holds exactly `bytes`.
 [[nodiscard]] inline bool WriteBytes(const QString& path, std::string_view bytes) {
@@ -53,6 +53,11 @@ struct MapPattern {
   }
 };
 
+// A square map of one level, salted with the level so that each level differs everywhere.
+inline MapPattern LevelMap(int level, int side = 1024) {
+  return {side, side, static_cast<std::uint32_t>(level) << 20};
+}
+
 [[nodiscard]] inline bool WriteMap(const QString& path, const MapPattern& map) {
   return WriteBytes(
       path, EncodeMap(map.width, map.height, [&map](int x, int y) { return map.pixel(x, y); }));
@@ -79,4 +84,34 @@ class WorkingFolder {
   QTemporaryDir folder_;
 };
 
-}  // namespace tolvarn::viewer::testing
+inline QString LevelFile(int level) { return QStringLiteral("lev%1.bmp").arg(level); }
+
+// The working folder of a main window under test: location.txt holding `locations`, and
+// lev<i>.bmp holding levels[i].
+class MapFolder : public WorkingFolder {
+ public:
+  MapFolder(std::string_view locations, const std::vector<MapPattern>& levels) {
+    ok_ = WriteBytes(file("location.txt"), locations);
+    for (std::size_t level = 0; level < levels.size() && ok_; ++level) {
+      ok_ = WriteMap(file(LevelFile(static_cast<int>(level))), levels[level]);
+    }
+  }
+
+  // Whether every file is written.
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
+// Levels 1 and 2 as full 1024-pixel maps, whose edges can be seen in the viewport; the
+// others small, since the view never reads a map's real size.
+inline std::vector<MapPattern> ReadoutLevels() {
+  std::vector<MapPattern> levels;
+  for (int level = 0; level < 6; ++level) {
+    levels.push_back(LevelMap(level, level == 1 || level == 2 ? 1024 : 64));
+  }
+  return levels;
+}
+
+}  // namespace tolvarn::testing

@@ -3,10 +3,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWheelEvent>
 #include <array>
@@ -15,12 +13,12 @@
 #include "catalogue/fatal_error.h"
 #include "platform/application.h"
 #include "platform/qt/qt_access.h"
-#include "tests/viewer/viewer_fixture.h"
+#include "tests/viewer/window_fixture.h"
 #include "viewer/main_window.h"
 
 namespace qt = tolvarn::platform::qt;
 using tolvarn::viewer::frmMain;
-using namespace tolvarn::viewer::testing;
+using namespace tolvarn::testing;
 
 namespace {
 
@@ -29,37 +27,10 @@ const char kInitialStatus[] = "(Unnamed area) 0, 0, 0 ";
 // Level 0 is smaller than the 4096 pixels the view assumes, so the view can be scrolled
 // past its edges; the other levels are their full 1024 pixels.
 const MapPattern kLevel0{1200, 1400, 0x000000};
-MapPattern LevelMap(int level) { return {1024, 1024, static_cast<std::uint32_t>(level) << 20}; }
 MapPattern MapOf(int level) { return level == 0 ? kLevel0 : LevelMap(level); }
-
-QString LevelFile(int level) { return QStringLiteral("lev%1.bmp").arg(level); }
 
 // The twips that give a viewport of the given inner size (2-pixel border each side).
 float ViewportTwips(int innerPixels) { return static_cast<float>((innerPixels + 4) * 15); }
-
-QRect BarPart(QScrollBar* bar, QStyle::SubControl part) {
-  QStyleOptionSlider option;
-  option.initFrom(bar);
-  option.subControls = QStyle::SC_All;
-  option.orientation = bar->orientation();
-  if (bar->orientation() == Qt::Horizontal) {
-    option.state |= QStyle::State_Horizontal;
-  }
-  option.minimum = bar->minimum();
-  option.maximum = bar->maximum();
-  option.sliderPosition = bar->sliderPosition();
-  option.sliderValue = bar->value();
-  option.singleStep = bar->singleStep();
-  option.pageStep = bar->pageStep();
-  option.upsideDown = bar->invertedAppearance();
-  return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
-}
-
-void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
-  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
-  QApplication::sendEvent(widget, &event);
-}
 
 }  // namespace
 
@@ -68,11 +39,12 @@ class MapViewTest : public QObject {
 
  private slots:
   void init() {
-    folder_ = std::make_unique<WorkingFolder>();
-    QVERIFY(WriteBytes(folder_->file("location.txt"), ""));
+    std::vector<MapPattern> levels;
     for (int level = 0; level < 6; ++level) {
-      QVERIFY(WriteMap(folder_->file(LevelFile(level)), MapOf(level)));
+      levels.push_back(MapOf(level));
     }
+    folder_ = std::make_unique<MapFolder>("", levels);
+    QVERIFY(folder_->ok());
   }
   void cleanup() { folder_.reset(); }
 
@@ -88,7 +60,7 @@ class MapViewTest : public QObject {
   void scrollMaximumOutsideSixteenBitsIsFatal();
 
  private:
-  std::unique_ptr<WorkingFolder> folder_;
+  std::unique_ptr<MapFolder> folder_;
 };
 
 void MapViewTest::levelChoiceLoadsTheLevelFromItsCorner_data() {
@@ -137,7 +109,7 @@ void MapViewTest::choosingTheShownLevelReadsItsFileAgain() {
   frmMain form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(form)));
-  MovePointer(form.Picture1, QPointF(8, 12));
+  SendMouse(form.Picture1, QEvent::MouseMove, QPointF(8, 12), Qt::NoButton, Qt::NoButton);
   const std::string status = form.lbl.caption();
   QCOMPARE(status, std::string("[Unnamed location] Teleport coordinates: 2, 3, 0 "));
   form.hs.setValue(100);
@@ -221,7 +193,7 @@ void MapViewTest::wheelOverTheMapScrollsAndRepaints() {
   frmMain form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(form)));
-  MovePointer(form.Picture1, QPointF(40, 30));
+  SendMouse(form.Picture1, QEvent::MouseMove, QPointF(40, 30), Qt::NoButton, Qt::NoButton);
   const std::string status = form.lbl.caption();
   QWidget* viewport = qt::WidgetOf(form.Picture1);
   const auto turn = [&](QPoint delta, Qt::KeyboardModifiers keys) {
@@ -254,14 +226,14 @@ void MapViewTest::thumbDragRepaintsOnlyAtRelease() {
   QScrollBar* hs = BarOf(form.hs);
 
   const QPoint grip = BarPart(hs, QStyle::SC_ScrollBarSlider).center();
-  SendMouse(hs, QEvent::MouseButtonPress, grip, Qt::LeftButton);
+  SendMouse(hs, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
   for (int dx = 5; dx <= 40; dx += 5) {
-    SendMouse(hs, QEvent::MouseMove, grip + QPoint(dx, 0), Qt::LeftButton);
+    SendMouse(hs, QEvent::MouseMove, grip + QPoint(dx, 0), Qt::NoButton, Qt::LeftButton);
     QCOMPARE(form.hs.value(), std::int16_t{0});
     const QString mismatch = FirstMismatch(form.Picture1, kLevel0, 0, 0);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
   }
-  SendMouse(hs, QEvent::MouseButtonRelease, grip + QPoint(40, 0), Qt::NoButton);
+  SendMouse(hs, QEvent::MouseButtonRelease, grip + QPoint(40, 0), Qt::LeftButton, Qt::NoButton);
 
   // 40 pixels of thumb travel over a range of thousands moves the view by far more than
   // 40 map pixels, but stays within the 1200-pixel picture.

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "platform/qt/qt_access.h"
-#include "readout_fixture.h"
+#include "tests/viewer/window_fixture.h"
 #include "viewer/main_window.h"
 
 namespace qt = tolvarn::platform::qt;
 using tolvarn::viewer::frmMain;
-using namespace tolvarn::viewer::test;
+using namespace tolvarn::testing;
 
 namespace {
 
@@ -51,26 +51,23 @@ void PointerReadoutHighDpiTest::readoutNamesTheMapPixelUnderThePointer_data() {
 void PointerReadoutHighDpiTest::readoutNamesTheMapPixelUnderThePointer() {
   QFETCH(QPoint, inner);
   QFETCH(QString, status);
-  MapFolder folder(kLocations);
+  MapFolder folder(kLocations, ReadoutLevels());
   QVERIFY(folder.ok());
   frmMain form;
   QVERIFY(ShowForm(form));
-  QWindow* window = qt::WindowOf(form)->windowHandle();
-  QCOMPARE(window->devicePixelRatio(), 2.0);
+  QCOMPARE(Window(form)->devicePixelRatio(), 2.0);
   form.level_Click(1);
   form.hs.setValue(100);
   form.vs.setValue(50);
 
-  // From the next pixel: the toolkit drops a move to where the pointer already is.
-  QTest::mouseMove(window, WindowPoint(form, inner.x() + 1, inner.y() + 1));
-  QTest::mouseMove(window, WindowPoint(form, inner.x(), inner.y()));
+  MoveTo(form, inner.x(), inner.y());
   QCOMPARE(QString::fromStdString(form.lbl.caption()), status);
 
   // On screen, the two by two device pixels under the pointer show that map pixel.
   const QImage shown = qt::WidgetOf(form.Picture1)->grab().toImage();
   QCOMPARE(shown.devicePixelRatio(), 2.0);
   const QPoint device = (qt::WidgetOf(form.Picture1)->contentsRect().topLeft() + inner) * 2;
-  const std::uint32_t expected = MapColour(1, 100 + inner.x(), 50 + inner.y());
+  const std::uint32_t expected = LevelMap(1).pixel(100 + inner.x(), 50 + inner.y());
   for (const QPoint offset : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
     QCOMPARE(shown.pixel(device + offset) & 0xFFFFFFu, expected);
   }

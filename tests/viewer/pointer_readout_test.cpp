@@ -6,12 +6,12 @@
 #include <string>
 
 #include "platform/qt/qt_access.h"
-#include "readout_fixture.h"
+#include "tests/viewer/window_fixture.h"
 #include "viewer/main_window.h"
 
 namespace qt = tolvarn::platform::qt;
 using tolvarn::viewer::frmMain;
-using namespace tolvarn::viewer::test;
+using namespace tolvarn::testing;
 
 namespace {
 
@@ -29,22 +29,18 @@ const QString kCastleMessage =
 
 QString Status(const frmMain& form) { return QString::fromStdString(form.lbl.caption()); }
 
-QWindow* Window(const frmMain& form) { return qt::WindowOf(form)->windowHandle(); }
-
-// Moves the pointer to inner pixel (x, y) of the viewport. The toolkit drops a move to
-// where the pointer already is, which an earlier window at the same place may have left
-// it, so the pointer comes from the next pixel.
-void MoveTo(const frmMain& form, int x, int y) {
-  QTest::mouseMove(Window(form), WindowPoint(form, x + 1, y + 1));
-  QTest::mouseMove(Window(form), WindowPoint(form, x, y));
-}
-
 }  // namespace
 
 class PointerReadoutTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void init() {
+    folder_ = std::make_unique<MapFolder>(kLocations, ReadoutLevels());
+    QVERIFY(folder_->ok());
+  }
+  void cleanup() { folder_.reset(); }
+
   void workedExample();
   void movesAlikeWhateverButtonsAreHeld_data();
   void movesAlikeWhateverButtonsAreHeld();
@@ -57,11 +53,12 @@ class PointerReadoutTest : public QObject {
   void viewportPixelIsMapPixel_data();
   void viewportPixelIsMapPixel();
   void beyondTheMapAndNegativePositions();
+
+ private:
+  std::unique_ptr<MapFolder> folder_;
 };
 
 void PointerReadoutTest::workedExample() {
-  MapFolder folder(kLocations);
-  QVERIFY(folder.ok());
   frmMain form;
   QVERIFY(ShowForm(form));
   form.hs.setValue(1500);
@@ -100,22 +97,18 @@ void PointerReadoutTest::movesAlikeWhateverButtonsAreHeld_data() {
 void PointerReadoutTest::movesAlikeWhateverButtonsAreHeld() {
   QFETCH(Qt::MouseButtons, buttons);
   QFETCH(Qt::KeyboardModifiers, modifiers);
-  MapFolder folder(kLocations);
-  QVERIFY(folder.ok());
   frmMain form;
   QVERIFY(ShowForm(form));
   form.hs.setValue(1500);
   form.vs.setValue(900);
 
-  SendMouse(form, QEvent::MouseMove, {223, 80}, Qt::NoButton, buttons, modifiers);
+  SendMouse(form.Picture1, QEvent::MouseMove, {223, 80}, Qt::NoButton, buttons, modifiers);
   QCOMPARE(Status(form), kCastleStatus);
-  SendMouse(form, QEvent::MouseMove, {0, 0}, Qt::NoButton, buttons, modifiers);
+  SendMouse(form.Picture1, QEvent::MouseMove, {0, 0}, Qt::NoButton, buttons, modifiers);
   QCOMPARE(Status(form), QStringLiteral("[Unnamed location] Teleport coordinates: 177, E1, 0 "));
 }
 
 void PointerReadoutTest::positionsOutsideTheViewportWhileAButtonIsHeld() {
-  MapFolder folder(kLocations);
-  QVERIFY(folder.ok());
   frmMain form;
   QVERIFY(ShowForm(form));
   BoxWatcher watcher;
@@ -144,8 +137,6 @@ void PointerReadoutTest::otherButtonsDoNothing_data() {
 
 void PointerReadoutTest::otherButtonsDoNothing() {
   QFETCH(Qt::MouseButton, button);
-  MapFolder folder(kLocations);
-  QVERIFY(folder.ok());
   frmMain form;
   QVERIFY(ShowForm(form));
   form.hs.setValue(1500);
@@ -184,8 +175,6 @@ void PointerReadoutTest::leftPressWithModifiers_data() {
 
 void PointerReadoutTest::leftPressWithModifiers() {
   QFETCH(Qt::KeyboardModifiers, modifiers);
-  MapFolder folder(kLocations);
-  QVERIFY(folder.ok());
   frmMain form;
   QVERIFY(ShowForm(form));
   form.hs.setValue(1500);
@@ -198,8 +187,6 @@ void PointerReadoutTest::leftPressWithModifiers() {
 }
 
 void PointerReadoutTest::pressAfterScrollingReportsTheNewPoint() {
-  MapFolder folder(kLocations);
-  QVERIFY(folder.ok());
   frmMain form;
   QVERIFY(ShowForm(form));
   MoveTo(form, 223, 80);
@@ -237,24 +224,20 @@ void PointerReadoutTest::viewportPixelIsMapPixel_data() {
 void PointerReadoutTest::viewportPixelIsMapPixel() {
   QFETCH(QPointF, inner);
   QFETCH(QString, status);
-  MapFolder folder(kLocations);
-  QVERIFY(folder.ok());
   frmMain form;
   QVERIFY(ShowForm(form));
   QCOMPARE(form.hs.value(), std::int16_t{0});
   QCOMPARE(form.vs.value(), std::int16_t{0});
 
-  SendMouse(form, QEvent::MouseMove, inner, Qt::NoButton, {}, {});
+  SendMouse(form.Picture1, QEvent::MouseMove, inner, Qt::NoButton, {}, {});
   QCOMPARE(Status(form), status);
   // What the readout names is what the viewport shows there.
   const int x = static_cast<int>(inner.x());
   const int y = static_cast<int>(inner.y());
-  QCOMPARE(form.Picture1.canvasPixel(x, y), MapColour(0, x, y));
+  QCOMPARE(form.Picture1.canvasPixel(x, y), LevelMap(0).pixel(x, y));
 }
 
 void PointerReadoutTest::beyondTheMapAndNegativePositions() {
-  MapFolder folder(kLocations);
-  QVERIFY(folder.ok());
   frmMain form;
   QVERIFY(ShowForm(form));
   // An inner width of 1100 pixels, wider than level 1's map.

@@ -16,14 +16,14 @@
 
 namespace {
 
-using tolvarn::viewer::testing::WriteBytes;
+using tolvarn::testing::WriteBytes;
 
 const QString kReportTitle = QStringLiteral("^Tolvarn teleport location tool$");
 const QString kMainWindowTitle = QStringLiteral("example\\.org/tolvarn");
 constexpr int kWaitMs = 30000;  // generous: the sanitizer build starts slowly
 
 std::string SmallMap() {
-  return tolvarn::viewer::testing::EncodeMap(64, 48, [](int, int) { return 0x336699u; });
+  return tolvarn::testing::EncodeMap(64, 48, [](int, int) { return 0x336699u; });
 }
 
 }  // namespace

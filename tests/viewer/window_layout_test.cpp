@@ -9,12 +9,12 @@
 #include <string>
 
 #include "platform/qt/qt_access.h"
-#include "readout_fixture.h"
+#include "tests/viewer/window_fixture.h"
 #include "viewer/main_window.h"
 
 namespace qt = tolvarn::platform::qt;
 using tolvarn::viewer::frmMain;
-using namespace tolvarn::viewer::test;
+using namespace tolvarn::testing;
 
 namespace {
 
@@ -31,6 +31,12 @@ class WindowLayoutTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void init() {
+    folder_ = std::make_unique<MapFolder>("-1\r\n", ReadoutLevels());
+    QVERIFY(folder_->ok());
+  }
+  void cleanup() { folder_.reset(); }
+
   void tilesTheClientArea_data();
   void tilesTheClientArea();
   void lengthsAsTheyReadBack_data();
@@ -40,6 +46,9 @@ class WindowLayoutTest : public QObject {
   void positionsPulledIntoRange();
   void viewportTallerAndWiderThanTheMap();
   void minimisedWindowIsLeftAlone();
+
+ private:
+  std::unique_ptr<MapFolder> folder_;
 };
 
 void WindowLayoutTest::tilesTheClientArea_data() {
@@ -54,8 +63,6 @@ void WindowLayoutTest::tilesTheClientArea_data() {
 
 void WindowLayoutTest::tilesTheClientArea() {
   QFETCH(QSize, client);
-  MapFolder folder("-1\r\n");
-  QVERIFY(folder.ok());
   frmMain form;
   QVERIFY(ShowForm(form));
   if (client != qt::ClientAreaOf(form)->size()) {
@@ -118,8 +125,6 @@ void WindowLayoutTest::lengthsAsTheyReadBack() {
   QFETCH(float, viewportHeight);
   QFETCH(float, statusWidth);
   QFETCH(float, statusTop);
-  MapFolder folder("-1\r\n");
-  QVERIFY(folder.ok());
   frmMain form;
   QVERIFY(ShowForm(form));
   if (client != qt::ClientAreaOf(form)->size()) {
@@ -141,8 +146,6 @@ void WindowLayoutTest::lengthsAsTheyReadBack() {
 }
 
 void WindowLayoutTest::tinyWindowGivesEmptyControls() {
-  MapFolder folder("-1\r\n");
-  QVERIFY(folder.ok());
   frmMain form;
   QVERIFY(ShowForm(form));
   form.level_Click(1);
@@ -174,8 +177,6 @@ void WindowLayoutTest::tinyWindowGivesEmptyControls() {
 }
 
 void WindowLayoutTest::resizeWithinRangeKeepsPositionsAndRepaints() {
-  MapFolder folder("-1\r\n");
-  QVERIFY(folder.ok());
   frmMain form;
   QVERIFY(ShowForm(form));
   form.level_Click(1);
@@ -188,13 +189,11 @@ void WindowLayoutTest::resizeWithinRangeKeepsPositionsAndRepaints() {
   // The part of the viewport that the resize added shows the map too.
   const int right = form.Picture1.innerWidth() - 1;
   const int bottom = form.Picture1.innerHeight() - 1;
-  QCOMPARE(form.Picture1.canvasPixel(right, bottom), MapColour(1, 100 + right, 200 + bottom));
-  QCOMPARE(form.Picture1.canvasPixel(0, 0), MapColour(1, 100, 200));
+  QCOMPARE(form.Picture1.canvasPixel(right, bottom), LevelMap(1).pixel(100 + right, 200 + bottom));
+  QCOMPARE(form.Picture1.canvasPixel(0, 0), LevelMap(1).pixel(100, 200));
 }
 
 void WindowLayoutTest::positionsPulledIntoRange() {
-  MapFolder folder("-1\r\n");
-  QVERIFY(folder.ok());
   frmMain form;
   QVERIFY(ShowForm(form));
   // A viewport of 741 by 493 inner pixels.
@@ -214,7 +213,7 @@ void WindowLayoutTest::positionsPulledIntoRange() {
   // map's right edge now lies on the viewport's right edge.
   QCOMPARE(form.hs.value(), std::int16_t{183});
   QCOMPARE(form.vs.value(), std::int16_t{531});
-  QCOMPARE(form.Picture1.canvasPixel(840, 0), MapColour(1, 1023, 531));
+  QCOMPARE(form.Picture1.canvasPixel(840, 0), LevelMap(1).pixel(1023, 531));
 
   QVERIFY(ResizeClient(form, 841 + kBorder + kBar, 593 + kBorder + 2 * kBar));
   QCOMPARE(form.Picture1.innerHeight(), 593);
@@ -222,13 +221,11 @@ void WindowLayoutTest::positionsPulledIntoRange() {
   QCOMPARE(form.vs.value(), std::int16_t{431});
   QCOMPARE(form.hs.value(), std::int16_t{183});
   // The map's bottom edge sits on the viewport's inner bottom edge.
-  QCOMPARE(form.Picture1.canvasPixel(0, 592), MapColour(1, 183, 1023));
-  QCOMPARE(form.Picture1.canvasPixel(0, 0), MapColour(1, 183, 431));
+  QCOMPARE(form.Picture1.canvasPixel(0, 592), LevelMap(1).pixel(183, 1023));
+  QCOMPARE(form.Picture1.canvasPixel(0, 0), LevelMap(1).pixel(183, 431));
 }
 
 void WindowLayoutTest::viewportTallerAndWiderThanTheMap() {
-  MapFolder folder("-1\r\n");
-  QVERIFY(folder.ok());
   frmMain form;
   QVERIFY(ShowForm(form));
   form.level_Click(2);
@@ -244,11 +241,11 @@ void WindowLayoutTest::viewportTallerAndWiderThanTheMap() {
   // vertically it goes to the maximum and the map moves 76 pixels down.
   QCOMPARE(form.hs.value(), std::int16_t{0});
   QCOMPARE(form.vs.value(), std::int16_t{-76});
-  QCOMPARE(form.Picture1.canvasPixel(0, 76), MapColour(2, 0, 0));
-  QCOMPARE(form.Picture1.canvasPixel(1023, 1099), MapColour(2, 1023, 1023));
+  QCOMPARE(form.Picture1.canvasPixel(0, 76), LevelMap(2).pixel(0, 0));
+  QCOMPARE(form.Picture1.canvasPixel(1023, 1099), LevelMap(2).pixel(1023, 1023));
   // The strip above keeps what the earlier view drew there.
   QVERIFY(oldHeight > 75);
-  QCOMPARE(form.Picture1.canvasPixel(5, 75), MapColour(2, 5, 75));
+  QCOMPARE(form.Picture1.canvasPixel(5, 75), LevelMap(2).pixel(5, 75));
 
   // Both reversed bars part way along: past the new end the horizontal one goes back to
   // the minimum, the vertical one to the new end.
@@ -261,14 +258,12 @@ void WindowLayoutTest::viewportTallerAndWiderThanTheMap() {
   QCOMPARE(form.vs.max(), std::int16_t{-102});
   QCOMPARE(form.hs.value(), std::int16_t{0});
   QCOMPARE(form.vs.value(), std::int16_t{-102});
-  QCOMPARE(form.Picture1.canvasPixel(0, 102), MapColour(2, 0, 0));
-  QCOMPARE(form.Picture1.canvasPixel(1023, 1125), MapColour(2, 1023, 1023));
+  QCOMPARE(form.Picture1.canvasPixel(0, 102), LevelMap(2).pixel(0, 0));
+  QCOMPARE(form.Picture1.canvasPixel(1023, 1125), LevelMap(2).pixel(1023, 1023));
 }
 
 void WindowLayoutTest::minimisedWindowIsLeftAlone() {
-  MapFolder folder("-1\r\n");
-  QVERIFY(folder.ok());
-  QVERIFY(WriteBytes(folder.filePath("marker.bmp"), MapBmp(15, 64, 64)));
+  QVERIFY(WriteMap(folder_->file("marker.bmp"), LevelMap(15, 64)));
   frmMain form;
   QVERIFY(ShowForm(form));
   form.level_Click(1);
@@ -290,7 +285,7 @@ void WindowLayoutTest::minimisedWindowIsLeftAlone() {
   QCOMPARE(form.Picture1.width(), 1500.0f);
   QCOMPARE(form.hs.top(), 0.0f);
   QCOMPARE(form.hs.max(), std::int16_t{7});
-  QCOMPARE(form.Picture1.canvasPixel(10, 10), MapColour(15, 10, 10));
+  QCOMPARE(form.Picture1.canvasPixel(10, 10), LevelMap(15).pixel(10, 10));
 
   qt::WindowOf(form)->showNormal();
   QTRY_VERIFY(!form.isMinimised());
@@ -298,7 +293,7 @@ void WindowLayoutTest::minimisedWindowIsLeftAlone() {
   QCOMPARE(Geometry(form.Picture1).topLeft(), laidOut.topLeft());
   QCOMPARE(Geometry(form.hs).top(), Geometry(form.Picture1).bottom() + 1);
   QCOMPARE(int{form.hs.max()}, 1024 - form.Picture1.innerWidth());
-  QCOMPARE(form.Picture1.canvasPixel(10, 10), MapColour(1, 10, 10));
+  QCOMPARE(form.Picture1.canvasPixel(10, 10), LevelMap(1).pixel(10, 10));
 }
 
 QTEST_MAIN(WindowLayoutTest)
