@@ -75,10 +75,11 @@ int FindAreaIndex(const LocationTable& table, std::int16_t level, float mapX, fl
   });
 }
 
-std::string FindAreaName(const LocationTable& table, std::int16_t level, float mapX, float mapY) {
+std::string_view FindAreaName(const LocationTable& table, std::int16_t level, float mapX,
+                              float mapY) {
   const int entry = FindAreaIndex(table, level, mapX, mapY);
   if (entry < 0) {
-    return std::string(kUnnamedLocation);
+    return kUnnamedLocation;
   }
   return table.locName(level, entry);
 }
@@ -102,66 +103,6 @@ std::int32_t MapToTile(float mapCoordinate, std::int16_t tileScale) {
                          std::to_string(tileScale) + " is outside the 32-bit integers");
   }
   return static_cast<std::int32_t>(quotient);
-}
-
-std::string HexText(std::int32_t value) {
-  // The magnitude in 64 bits, so that the most negative value has one too.
-  const std::int64_t wide = value;
-  std::uint64_t magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
-  char digits[16];
-  char* end = digits + sizeof digits;
-  char* p = end;
-  do {
-    *--p = "0123456789ABCDEF"[magnitude & 0xF];
-    magnitude >>= 4;
-  } while (magnitude != 0);
-  if (value < 0) {
-    *--p = '-';
-  }
-  return std::string(p, end);
-}
-
-namespace {
-
-// The pieces both texts end with: "X, Y, L ".
-void AppendCoordinates(std::string& text, std::int32_t tileX, std::int32_t tileY,
-                       std::int16_t level) {
-  text += HexText(tileX);
-  text += ", ";
-  text += HexText(tileY);
-  text += ",";
-  // The level in decimal after its sign position, which is a blank unless negative.
-  if (level >= 0) {
-    text += ' ';
-  }
-  text += std::to_string(level);
-  text += ' ';
-}
-
-}  // namespace
-
-std::string BuildStatusText(std::string_view areaName, std::int32_t tileX, std::int32_t tileY,
-                            std::int16_t level) {
-  std::string text;
-  text.reserve(areaName.size() + 48);
-  text += "[";
-  text += areaName;
-  text += "] Teleport coordinates: ";
-  AppendCoordinates(text, tileX, tileY, level);
-  return text;
-}
-
-std::string BuildMessageText(std::string_view areaName, std::int32_t tileX, std::int32_t tileY,
-                             std::int16_t level) {
-  std::string text;
-  text.reserve(areaName.size() + 64);
-  text += "[";
-  text += areaName;
-  text += "]";
-  text += "\r\n\r\n";
-  text += "Alt+214 Teleport coordinates: ";
-  AppendCoordinates(text, tileX, tileY, level);
-  return text;
 }
 
 }  // namespace tolvarn

@@ -2,9 +2,7 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "catalogue/game_facts.h"
@@ -63,13 +61,5 @@ class LocationTable {
   // Held on the heap: some 70 KB of bounds and lines, plus the names.
   std::vector<Level> levels_;
 };
-
-// Fills the table from "location.txt" in the current working directory.
-void LoadLocations(LocationTable& table);
-// The same loader over a file by path; reports name the path as given.
-void LoadLocationsFromFile(LocationTable& table, const std::filesystem::path& path);
-// The same loader over bytes in memory; reports name the file as fileName.
-void LoadLocationsFromBytes(LocationTable& table, std::string_view bytes,
-                            std::string_view fileName);
 
 }  // namespace tolvarn

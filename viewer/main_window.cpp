@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "catalogue/game_facts.h"
+#include "catalogue/location_loader.h"
 
 namespace tolvarn::viewer {
 

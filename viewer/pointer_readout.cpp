@@ -2,6 +2,7 @@
 // status line on every move and in a message box on a left press.
 
 #include "catalogue/area_lookup.h"
+#include "catalogue/readout_text.h"
 #include "platform/message_box.h"
 #include "viewer/main_window.h"
 

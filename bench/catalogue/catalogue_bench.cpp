@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "catalogue/area_lookup.h"
+#include "catalogue/location_loader.h"
+#include "catalogue/readout_text.h"
 
 namespace tolvarn {
 namespace {
@@ -71,7 +73,7 @@ void BM_FindAreaName(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(x);
     benchmark::DoNotOptimize(y);
-    std::string name = FindAreaName(table, 0, x, y);
+    std::string_view name = FindAreaName(table, 0, x, y);
     benchmark::DoNotOptimize(name);
   }
 }
@@ -118,7 +120,7 @@ void BM_PointerReadout(benchmark::State& state) {
   float x = 2000.0f;
   for (auto _ : state) {
     benchmark::DoNotOptimize(x);
-    const std::string name = FindAreaName(table, 0, x, x);
+    const std::string_view name = FindAreaName(table, 0, x, x);
     std::string text = BuildStatusText(name, MapToTile(x, 4), MapToTile(x, 4), 0);
     benchmark::DoNotOptimize(text);
   }

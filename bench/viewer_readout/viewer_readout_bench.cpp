@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "catalogue/area_lookup.h"
+#include "catalogue/location_loader.h"
 #include "catalogue/location_table.h"
 #include "platform/bmp/bmp_encoder.h"
 #include "viewer/main_window.h"

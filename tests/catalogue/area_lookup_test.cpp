@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "catalogue/fatal_error.h"
+#include "catalogue/location_loader.h"
+#include "catalogue/readout_text.h"
 
 namespace tolvarn {
 namespace {
@@ -21,7 +23,7 @@ LocationTable Load(const std::string& bytes) {
 
 TEST(ReadoutTexts, WorkedExampleByteForByte) {
   const LocationTable table = Load("0,1700,950,1800,1000\r\nCastle\r\n");
-  const std::string name = FindAreaName(table, 0, 1723.0f, 980.0f);
+  const std::string_view name = FindAreaName(table, 0, 1723.0f, 980.0f);
   ASSERT_EQ(name, "Castle");
   const std::int32_t tileX = MapToTile(1723.0f, 4);
   const std::int32_t tileY = MapToTile(980.0f, 4);

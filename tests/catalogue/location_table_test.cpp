@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "catalogue/fatal_error.h"
+#include "catalogue/location_loader.h"
 
 namespace tolvarn {
 namespace {
@@ -76,6 +78,24 @@ TEST(LocationLoader, ExampleFileFillsLevelsInFileOrder) {
   ExpectEntries(table, {{0, {120, 340, 163, 391}, "North gate", 1},
                         {0, {164, 340, 300, 420}, "East tower", 5},
                         {2, {100, 100, 160, 180}, "Old mine", 3}});
+}
+
+// A parameterised case's test name from its `what`: letters and digits kept, every other run
+// of characters one underscore.
+template <typename Case>
+std::string NameFromWhat(const testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (const char* c = info.param.what; *c != '\0'; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c)) != 0) {
+      name += *c;
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  while (!name.empty() && name.back() == '_') {
+    name.pop_back();
+  }
+  return name;
 }
 
 struct LoadCase {
@@ -144,17 +164,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "0,0,0,0,0\r\nCaf\xE9 \x80\x9F\xFF\r\n0,0,0,0,0\r\n\x81\x8D\x8F\x90\x9D\r\n",
                  {{0, {0, 0, 0, 0}, "Caf\xC3\xA9 \xE2\x82\xAC\xC5\xB8\xC3\xBF", 1},
                   {0, {0, 0, 0, 0}, "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D", 3}}}),
-    [](const testing::TestParamInfo<LoadCase>& info) {
-      return "case" + std::to_string(info.index);
-    });
+    NameFromWhat<LoadCase>);
 
 struct FailCase {
+  const char* what;
   std::string bytes;
   ErrorKind kind;
   std::string report;
 };
 
-void PrintTo(const FailCase& c, std::ostream* os) { *os << c.report; }
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.what; }
 
 class FailsTest : public testing::TestWithParam<FailCase> {};
 
@@ -174,89 +193,95 @@ const std::string kTwoRecords = "0,1,2,3,4\r\nA\r\n3,5,6,7,8\r\nB\r\n";
 INSTANTIATE_TEST_SUITE_P(
     Files, FailsTest,
     testing::Values(
-        FailCase{kTwoRecords + "6,1,2,3,4\r\nC\r\n", ErrorKind::IndexOutOfRange,
+        FailCase{"level 6", kTwoRecords + "6,1,2,3,4\r\nC\r\n", ErrorKind::IndexOutOfRange,
                  "Index out of range: location.txt, line 5, field level: 6 is outside 0 to 5"},
-        FailCase{"-2,1,2,3,4\r\nC\r\n", ErrorKind::IndexOutOfRange,
+        FailCase{"level minus 2", "-2,1,2,3,4\r\nC\r\n", ErrorKind::IndexOutOfRange,
                  "Index out of range: location.txt, line 1, field level: -2 is outside 0 to 5"},
-        FailCase{"123456789012345678901234567890,1,2,3,4\r\nC\r\n", ErrorKind::IndexOutOfRange,
+        FailCase{"level of thirty digits", "123456789012345678901234567890,1,2,3,4\r\nC\r\n",
+                 ErrorKind::IndexOutOfRange,
                  "Index out of range: location.txt, line 1, field level: "
                  "123456789012345678901234567890 is outside 0 to 5"},
-        FailCase{kTwoRecords + "0,1,2,3,4\r\nC\r\n0\r\n1\r\n40000\r\n3,4\r\nD\r\n",
+        FailCase{"y1 of 40000 on a spread record",
+                 kTwoRecords + "0,1,2,3,4\r\nC\r\n0\r\n1\r\n40000\r\n3,4\r\nD\r\n",
                  ErrorKind::Overflow,
                  "Overflow: location.txt, line 9, field y1: 40000 is outside -32768 to 32767"},
-        FailCase{"0,32768,0,0,0\r\nC\r\n", ErrorKind::Overflow,
+        FailCase{"x1 of 32768", "0,32768,0,0,0\r\nC\r\n", ErrorKind::Overflow,
                  "Overflow: location.txt, line 1, field x1: 32768 is outside -32768 to 32767"},
-        FailCase{"0,0,0,0,-32769\r\nC\r\n", ErrorKind::Overflow,
+        FailCase{"y2 of minus 32769", "0,0,0,0,-32769\r\nC\r\n", ErrorKind::Overflow,
                  "Overflow: location.txt, line 1, field y2: -32769 is outside -32768 to 32767"},
-        FailCase{"0,0,0,99999999999999999999999,0\r\nC\r\n", ErrorKind::Overflow,
+        FailCase{"x2 of twenty-three digits", "0,0,0,99999999999999999999999,0\r\nC\r\n",
+                 ErrorKind::Overflow,
                  "Overflow: location.txt, line 1, field x2: 99999999999999999999999 is outside "
                  "-32768 to 32767"},
-        FailCase{kTwoRecords + "1", ErrorKind::ReadPastEndOfFile,
+        FailCase{"end after the level", kTwoRecords + "1", ErrorKind::ReadPastEndOfFile,
                  "Read past end of file: location.txt, line 5, field x1: the file ends where a "
                  "number is due, inside the record that begins on line 5"},
-        FailCase{kTwoRecords + "1,2,3\r\n", ErrorKind::ReadPastEndOfFile,
+        FailCase{"end after x1 on its own line", kTwoRecords + "1,2,3\r\n",
+                 ErrorKind::ReadPastEndOfFile,
                  "Read past end of file: location.txt, line 6, field x2: the file ends where a "
                  "number is due, inside the record that begins on line 5"},
-        FailCase{"1,2,3,4,", ErrorKind::ReadPastEndOfFile,
+        FailCase{"end after a comma", "1,2,3,4,", ErrorKind::ReadPastEndOfFile,
                  "Read past end of file: location.txt, line 1, field y2: the file ends where a "
                  "number is due, inside the record that begins on line 1"},
-        FailCase{kTwoRecords + "1,2,3,4,5", ErrorKind::ReadPastEndOfFile,
+        FailCase{"end before the name", kTwoRecords + "1,2,3,4,5", ErrorKind::ReadPastEndOfFile,
                  "Read past end of file: location.txt, line 5, field name: the file ends before "
                  "the name, inside the record that begins on line 5"},
-        FailCase{kTwoRecords + "1,2,3,4,5\r\n", ErrorKind::ReadPastEndOfFile,
+        FailCase{"end after the fifth line end", kTwoRecords + "1,2,3,4,5\r\n",
+                 ErrorKind::ReadPastEndOfFile,
                  "Read past end of file: location.txt, line 6, field name: the file ends before "
                  "the name, inside the record that begins on line 5"},
-        FailCase{kTwoRecords + "\r\n", ErrorKind::ReadPastEndOfFile,
+        FailCase{"trailing empty line", kTwoRecords + "\r\n", ErrorKind::ReadPastEndOfFile,
                  "Read past end of file: location.txt, line 5, field level: the file ends where "
                  "a number is due; an empty line after the last record is the likely cause"},
-        FailCase{kTwoRecords + "  \r\n\r\n \t", ErrorKind::ReadPastEndOfFile,
+        FailCase{"trailing blank lines", kTwoRecords + "  \r\n\r\n \t",
+                 ErrorKind::ReadPastEndOfFile,
                  "Read past end of file: location.txt, line 5, field level: the file ends where "
                  "a number is due; an empty line after the last record is the likely cause"},
-        FailCase{"0,,2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
+        FailCase{"empty field between commas", "0,,2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
                  "Type mismatch: location.txt, line 1, field x1: the field is empty where a "
                  "whole decimal number is due"},
-        FailCase{kTwoRecords + "\r\n0,1,2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
+        FailCase{"empty line where a level is due", kTwoRecords + "\r\n0,1,2,3,4\r\nC\r\n",
+                 ErrorKind::TypeMismatch,
                  "Type mismatch: location.txt, line 5, field level: the field is empty where a "
                  "whole decimal number is due"},
-        FailCase{"0\r\n\r\n1,2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
+        FailCase{"empty line where x1 is due", "0\r\n\r\n1,2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
                  "Type mismatch: location.txt, line 2, field x1: the field is empty where a "
                  "whole decimal number is due"},
-        FailCase{"0,1,2,3,four\r\nC\r\n", ErrorKind::TypeMismatch,
+        FailCase{"a word", "0,1,2,3,four\r\nC\r\n", ErrorKind::TypeMismatch,
                  "Type mismatch: location.txt, line 1, field y2: \"four\" is not a whole decimal "
                  "number"},
-        FailCase{"0,1.5,2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
+        FailCase{"a fraction", "0,1.5,2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
                  "Type mismatch: location.txt, line 1, field x1: \"1.5\" is not a whole decimal "
                  "number"},
-        FailCase{"0.5,1,2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
+        FailCase{"a fraction as level", "0.5,1,2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
                  "Type mismatch: location.txt, line 1, field level: \"0.5\" is not a whole "
                  "decimal number"},
-        FailCase{"0,+1,2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
+        FailCase{"a plus sign", "0,+1,2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
                  "Type mismatch: location.txt, line 1, field x1: \"+1\" is not a whole decimal "
                  "number"},
-        FailCase{"0,1e3,2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
+        FailCase{"an exponent", "0,1e3,2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
                  "Type mismatch: location.txt, line 1, field x1: \"1e3\" is not a whole decimal "
                  "number"},
-        FailCase{"0,1 2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
+        FailCase{"numbers separated by a blank", "0,1 2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
                  "Type mismatch: location.txt, line 1, field x1: \"1 2\" is not a whole decimal "
                  "number"},
-        FailCase{"0,\"1\",2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
+        FailCase{"quotation marks", "0,\"1\",2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
                  "Type mismatch: location.txt, line 1, field x1: \"\"1\"\" is not a whole "
                  "decimal number"},
-        FailCase{"0,-,2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
+        FailCase{"a minus sign alone", "0,-,2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
                  "Type mismatch: location.txt, line 1, field x1: \"-\" is not a whole decimal "
                  "number"},
-        FailCase{"-1 end of list\r\n", ErrorKind::TypeMismatch,
+        FailCase{"text after the marker", "-1 end of list\r\n", ErrorKind::TypeMismatch,
                  "Type mismatch: location.txt, line 1, field level: \"-1 end of list\" is not a "
                  "whole decimal number"},
-        FailCase{"0,\xE9t\xE9,2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
+        FailCase{"Windows-1252 letters", "0,\xE9t\xE9,2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
                  "Type mismatch: location.txt, line 1, field x1: \"\xC3\xA9t\xC3\xA9\" is not a "
                  "whole decimal number"},
-        FailCase{"0," + std::string(50, 'x') + ",2,3,4\r\nC\r\n", ErrorKind::TypeMismatch,
+        FailCase{"a long field is shortened", "0," + std::string(50, 'x') + ",2,3,4\r\nC\r\n",
+                 ErrorKind::TypeMismatch,
                  "Type mismatch: location.txt, line 1, field x1: \"" + std::string(40, 'x') +
                      "...\" is not a whole decimal number"}),
-    [](const testing::TestParamInfo<FailCase>& info) {
-      return "case" + std::to_string(info.index);
-    });
+    NameFromWhat<FailCase>);
 
 std::string FullLevels(int records) {
   std::string bytes;
@@ -400,14 +425,14 @@ TEST_F(LocationFileTest, FileFailuresNameThePathAsGiven) {
     FAIL() << "a missing file loaded";
   } catch (const FatalError& error) {
     EXPECT_EQ(error.kind(), ErrorKind::FileNotFound);
-    EXPECT_EQ(error.detail(), missing.string() + ": there is no such file");
+    EXPECT_EQ(error.detail(), missing.string() + ": there is no such file in " + dir_.string());
   }
   try {
     LoadLocationsFromFile(table, dir_);
     FAIL() << "a folder loaded";
   } catch (const FatalError& error) {
     EXPECT_EQ(error.kind(), ErrorKind::CannotOpenFile);
-    EXPECT_EQ(error.detail(), dir_.string() + ": this is a folder, not a file");
+    EXPECT_EQ(error.detail(), dir_.string() + ": not a regular file");
   }
   const fs::path bad = Write("0,1,2\r\n");
   try {
@@ -432,8 +457,7 @@ TEST_F(LocationFileTest, UnreadableFileCannotBeOpened) {
     FAIL() << "an unreadable file loaded";
   } catch (const FatalError& error) {
     EXPECT_EQ(error.kind(), ErrorKind::CannotOpenFile);
-    EXPECT_EQ(error.detail(),
-              path.string() + ": it cannot be opened for reading (" + std::strerror(EACCES) + ")");
+    EXPECT_EQ(error.detail(), path.string() + ": " + std::strerror(EACCES));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "catalogue/area_lookup.h"
+#include "catalogue/location_loader.h"
 #include "catalogue/location_table.h"
 
 namespace tolvarn::demo {

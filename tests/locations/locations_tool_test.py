@@ -113,7 +113,7 @@ CASES = [
      b"", 1, "", "Read past end of file: location.txt, line 3, field level: the file ends "
      "where a number is due; an empty line after the last record is the likely cause\n"),
     ("check without a list", {}, ["check"], b"", 1, "",
-     "File not found: location.txt: there is no such file\n"),
+     "File not found: location.txt: there is no such file in {work}\n"),
     ("lookup the worked example", {"location.txt": EXAMPLE}, ["lookup", "0", "1723", "980"],
      b"", 0, "[Castle] Teleport coordinates: 1AE, F5, 0 \n", ""),
     ("lookup with --file", {"maps/l.txt": EXAMPLE},
@@ -138,7 +138,7 @@ CASES = [
      ["lookup", "0", "8589934000", "0"], b"", 0,
      "[Unnamed location] Teleport coordinates: 7FFFFF80, 0, 0 \n", ""),
     ("lookup without a list", {}, ["lookup", "0", "1", "1"], b"", 1, "",
-     "File not found: location.txt: there is no such file\n"),
+     "File not found: location.txt: there is no such file in {work}\n"),
     ("batch lookup", {"location.txt": EXAMPLE}, ["lookup"],
      b"0 1723 980\n 2\t100  180 \r\n0 4095 4096\n1 1e3 3\n5 10 10", 0,
      "[Castle] Teleport coordinates: 1AE, F5, 0 \n[Old mine] Teleport coordinates: 19, 2D, 2 \n"
@@ -198,7 +198,7 @@ def run_case(case):
                 f.write(data)
         result = subprocess.run([TOOL] + args, cwd=work, input=stdin, capture_output=True,
                                 timeout=60)
-    return result
+        return result, os.path.realpath(work)
 
 
 class ToolTest(unittest.TestCase):
@@ -208,8 +208,9 @@ class ToolTest(unittest.TestCase):
         for case in CASES:
             name, _, _, _, status, stdout, stderr = case
             with self.subTest(name):
-                result = run_case(case)
-                self.assertEqual(result.stderr.decode("utf-8"), stderr)
+                result, work = run_case(case)
+                # "{work}" stands for the working folder, which reports name.
+                self.assertEqual(result.stderr.decode("utf-8"), stderr.replace("{work}", work))
                 if stdout is not None:
                     self.assertEqual(result.stdout.decode("utf-8"),
                                      stdout.replace("%(version)s", VERSION))

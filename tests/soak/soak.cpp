@@ -26,7 +26,9 @@
 #include <vector>
 
 #include "catalogue/area_lookup.h"
+#include "catalogue/location_loader.h"
 #include "catalogue/location_table.h"
+#include "catalogue/readout_text.h"
 #include "platform/qt/qt_access.h"
 #include "tools/demo_maps/demo_maps.h"
 #include "viewer/main_window.h"

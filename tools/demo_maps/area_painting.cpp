@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "catalogue/area_lookup.h"
+#include "catalogue/readout_text.h"
 #include "tools/demo_maps/noise_hash.h"
 #include "tools/demo_maps/tiny_font.h"
 

@@ -1,0 +1,46 @@
+#include "catalogue/input_file.h"
+
+#include "catalogue/fatal_error.h"
+
+namespace tolvarn {
+
+namespace {
+
+std::string DisplayPath(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+void InputFile::ThrowNotFound(const std::filesystem::path& path, const std::string& name) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  // Without a working folder (it was removed) there is no absolute name to give.
+  const std::string folder =
+      error ? "the working folder" : DisplayPath(absolute.lexically_normal().parent_path());
+  throw FatalError(ErrorKind::FileNotFound, name + ": there is no such file in " + folder);
+}
+
+void InputFile::ThrowCannotOpen(const std::string& name, const std::string& reason) {
+  throw FatalError(ErrorKind::CannotOpenFile, name + ": " + reason);
+}
+
+void InputFile::ThrowNotRegular(const std::string& name) {
+  ThrowCannotOpen(name, "not a regular file");
+}
+
+void InputFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
+  std::error_code error;
+  const std::size_t got = ReadUpTo(offset, out, error);
+  if (error) {
+    ThrowCannotOpen(name_, error.message());
+  }
+  if (got < out.size()) {
+    throw FatalError(ErrorKind::ReadPastEndOfFile, name_ + ": the file ended at byte " +
+                                                       std::to_string(offset + got) +
+                                                       " while it was being read");
+  }
+}
+
+}  // namespace tolvarn

@@ -1,0 +1,251 @@
+#include "catalogue/location_loader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "catalogue/fatal_error.h"
+#include "catalogue/input_file.h"
+#include "catalogue/location_reader.h"
+#include "catalogue/report_text.h"
+#include "catalogue/text_encoding.h"
+
+namespace tolvarn {
+
+namespace {
+
+constexpr int kEnd = LocationReader::kEnd;
+
+bool IsBlank(int c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+// A field's bytes as a report quotes them: decoded, shortened and escaped.
+std::string Quoted(std::string_view raw) { return QuotedValue(DecodeWindows1252(raw)); }
+
+}  // namespace
+
+// The one parser of location files, used by all three entry points.
+class LocationLoader {
+ public:
+  LocationLoader(LocationTable& table, LocationReader& source) : table_(table), in_(source) {}
+
+  void Run() {
+    while (!in_.atEnd()) {
+      const std::int64_t recordLine = StartOfField();
+      const Number level = ReadNumber("level", recordLine);
+      // The marker is recognised on the value as read, before any conversion.
+      if (level.negative && level.magnitude == 1) {
+        return;
+      }
+      const int index = CheckedLevel(level);
+      LocationTable::Level& target = table_.levels_[static_cast<std::size_t>(index)];
+      if (target.count >= kLevelCapacity) {
+        Fail(ErrorKind::IndexOutOfRange, fieldLine_, "level",
+             "level " + std::to_string(index) + " already holds " + std::to_string(kLevelCapacity) +
+                 " entries, the most it can hold");
+      }
+      const auto n = static_cast<std::size_t>(target.count);
+      target.x1[n] = ReadCoordinate("x1", recordLine);
+      target.y1[n] = ReadCoordinate("y1", recordLine);
+      target.x2[n] = ReadCoordinate("x2", recordLine);
+      target.y2[n] = ReadCoordinate("y2", recordLine);
+      target.name.push_back(ReadName(recordLine));
+      // Every field of a record ends by a comma or a single line end, so no record starts
+      // beyond six lines a record: 6000 records stay far inside 32 bits.
+      target.line[n] = static_cast<std::int32_t>(recordLine);
+      ++target.count;
+    }
+  }
+
+ private:
+  struct Number {
+    bool negative = false;
+    // Saturated well above any accepted value, so that long digit strings stay defined.
+    std::int64_t magnitude = 0;
+    // The field as read, at most kKept bytes of it: enough for any report.
+    std::string text;
+    bool cut = false;
+  };
+
+  static constexpr std::size_t kKept = kReportValueLength + 1;
+
+  static void Keep(Number& number, int c) {
+    if (number.text.size() < kKept) {
+      number.text.push_back(static_cast<char>(c));
+    } else {
+      number.cut = true;
+    }
+  }
+
+  // Skips the blanks before a field; returns the line on which the field stands.
+  std::int64_t StartOfField() {
+    while (IsBlank(in_.peek())) {
+      in_.advance();
+    }
+    return in_.line();
+  }
+
+  [[noreturn]] void Fail(ErrorKind kind, std::int64_t line, std::string_view field,
+                         const std::string& reason) const {
+    throw FatalError(kind, std::string(in_.fileName()) + ", line " + std::to_string(line) +
+                               ", field " + std::string(field) + ": " + reason);
+  }
+
+  // True when nothing but blanks and line ends is left; consumes them.
+  bool OnlyBlankLinesLeft() {
+    for (;;) {
+      const int c = in_.peek();
+      if (c == kEnd) {
+        return true;
+      }
+      if (IsBlank(c)) {
+        in_.advance();
+      } else if (!in_.takeLineEnd()) {
+        return false;
+      }
+    }
+  }
+
+  // The field's text from the first byte that cannot belong to a number, up to its end or
+  // as much as a report shows, whichever comes first; for the report only, so the rest of
+  // the field is never read.
+  [[noreturn]] void FailNotANumber(std::string_view field, Number& number) {
+    for (int c = in_.peek(); c != kEnd && c != ',' && !IsLineEnd(c) && !number.cut;
+         c = in_.peek()) {
+      Keep(number, c);
+      in_.advance();
+    }
+    std::string_view shown = number.text;
+    while (!number.cut && !shown.empty() && IsBlank(static_cast<unsigned char>(shown.back()))) {
+      shown.remove_suffix(1);
+    }
+    Fail(ErrorKind::TypeMismatch, fieldLine_, field,
+         (number.cut ? Quoted(number.text) : Quoted(shown)) + " is not a whole decimal number");
+  }
+
+  // A field: blanks, a whole decimal number with an optional minus sign, blanks, then a
+  // comma, a line end or the end of the file, which is consumed with it. Reading stops at
+  // the first byte that cannot belong to such a field.
+  Number ReadNumber(std::string_view field, std::int64_t recordLine) {
+    StartOfField();
+    fieldLine_ = in_.line();
+    if (in_.atEnd()) {
+      Fail(ErrorKind::ReadPastEndOfFile, fieldLine_, field,
+           EndInsideRecord(field, recordLine, "where a number is due"));
+    }
+    Number number;
+    int c = in_.peek();
+    if (c == ',' || IsLineEnd(c)) {
+      const bool endedByComma = c == ',';
+      if (endedByComma) {
+        in_.advance();
+      } else {
+        in_.takeLineEnd();
+      }
+      // An empty field with nothing of substance after it: the read has run out of file.
+      if (!endedByComma && OnlyBlankLinesLeft()) {
+        Fail(ErrorKind::ReadPastEndOfFile, fieldLine_, field,
+             EndInsideRecord(field, recordLine, "where a number is due"));
+      }
+      Fail(ErrorKind::TypeMismatch, fieldLine_, field,
+           "the field is empty where a whole decimal number is due");
+    }
+    if (c == '-') {
+      number.negative = true;
+      Keep(number, c);
+      in_.advance();
+      c = in_.peek();
+    }
+    if (!IsDigit(c)) {
+      FailNotANumber(field, number);
+    }
+    constexpr std::int64_t kSaturated = std::int64_t{1} << 40;
+    for (; IsDigit(c); c = in_.peek()) {
+      number.magnitude = std::min(kSaturated, number.magnitude * 10 + (c - '0'));
+      Keep(number, c);
+      in_.advance();
+    }
+    const std::size_t digitsEnd = number.text.size();
+    const bool digitsCut = number.cut;
+    for (; IsBlank(c); c = in_.peek()) {
+      Keep(number, c);
+      in_.advance();
+    }
+    if (c == ',') {
+      in_.advance();
+    } else if (IsLineEnd(c)) {
+      in_.takeLineEnd();
+    } else if (c != kEnd) {
+      FailNotANumber(field, number);
+    }
+    number.text.resize(digitsEnd);
+    number.cut = digitsCut;
+    return number;
+  }
+
+  std::string EndInsideRecord(std::string_view field, std::int64_t recordLine,
+                              std::string_view what) const {
+    if (field == "level") {
+      return "the file ends " + std::string(what) +
+             "; an empty line after the last record is the likely cause";
+    }
+    return "the file ends " + std::string(what) + ", inside the record that begins on line " +
+           std::to_string(recordLine);
+  }
+
+  int CheckedLevel(const Number& level) const {
+    if ((level.negative && level.magnitude != 0) || level.magnitude >= kLevelCount) {
+      Fail(ErrorKind::IndexOutOfRange, fieldLine_, "level",
+           ReportValue(level.text) + " is outside 0 to " + std::to_string(kLevelCount - 1));
+    }
+    return static_cast<int>(level.magnitude);
+  }
+
+  std::int16_t ReadCoordinate(std::string_view field, std::int64_t recordLine) {
+    const Number number = ReadNumber(field, recordLine);
+    const std::int64_t value = number.negative ? -number.magnitude : number.magnitude;
+    if (value < INT16_MIN || value > INT16_MAX) {
+      Fail(ErrorKind::Overflow, fieldLine_, field,
+           ReportValue(number.text) + " is outside -32768 to 32767");
+    }
+    return static_cast<std::int16_t>(value);
+  }
+
+  // The rest of the line, verbatim, without its line end.
+  std::string ReadName(std::int64_t recordLine) {
+    if (in_.atEnd()) {
+      Fail(ErrorKind::ReadPastEndOfFile, in_.line(), "name",
+           EndInsideRecord("name", recordLine, "before the name"));
+    }
+    std::string raw;
+    for (int c = in_.peek(); c != kEnd && !IsLineEnd(c); c = in_.peek()) {
+      raw.push_back(static_cast<char>(c));
+      in_.advance();
+    }
+    in_.takeLineEnd();
+    return DecodeWindows1252(raw);
+  }
+
+  LocationTable& table_;
+  LocationReader& in_;
+  std::int64_t fieldLine_ = 1;
+};
+
+void LoadLocationsFromBytes(LocationTable& table, std::string_view bytes,
+                            std::string_view fileName) {
+  LocationReader source(bytes, fileName);
+  LocationLoader(table, source).Run();
+}
+
+void LoadLocationsFromFile(LocationTable& table, const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  const std::string name(text.begin(), text.end());
+  const InputFile file(path, name);
+  LocationReader source(file, name);
+  LocationLoader(table, source).Run();
+}
+
+void LoadLocations(LocationTable& table) { LoadLocationsFromFile(table, "location.txt"); }
+
+}  // namespace tolvarn
