@@ -46,8 +46,7 @@ ReportPiece Escaped(unsigned code, std::size_t consumed) {
   return {{'\\', 'x', kHex[(code >> 4) & 0xF], kHex[code & 0xF]}, 4, consumed};
 }
 
-std::string Shortened(std::string_view text) {
-  std::string out;
+void AppendShortened(std::string& out, std::string_view text) {
   std::size_t at = 0;
   for (std::size_t shown = 0; at < text.size() && shown < kReportValueLength; ++shown) {
     const ReportPiece piece = NextReportPiece(text, at);
@@ -57,7 +56,6 @@ std::string Shortened(std::string_view text) {
   if (at < text.size()) {
     out += "...";
   }
-  return out;
 }
 
 }  // namespace
@@ -81,8 +79,17 @@ ReportPiece NextReportPiece(std::string_view text, std::size_t at) noexcept {
   return piece;
 }
 
-std::string ReportValue(std::string_view text) { return Shortened(text); }
+std::string ReportValue(std::string_view text) {
+  std::string out;
+  AppendShortened(out, text);
+  return out;
+}
 
-std::string QuotedValue(std::string_view text) { return "\"" + Shortened(text) + "\""; }
+std::string QuotedValue(std::string_view text) {
+  std::string out = "\"";
+  AppendShortened(out, text);
+  out += '"';
+  return out;
+}
 
 }  // namespace tolvarn

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <span>
 #include <string>
+#include <utility>
+
+#include "catalogue/input_file.h"
 
 namespace tolvarn::bmp {
 
@@ -30,27 +32,23 @@ class MemorySource final : public ByteSource {
   std::span<const std::uint8_t> bytes_;
 };
 
-// A regular file, opened for reading. `name` is how reports name the file: the name as the
-// caller gave it.
+// A regular file, opened for reading by the catalogue's one file-opening policy. `name` is
+// how reports name the file: the name as the caller gave it.
 class FileSource final : public ByteSource {
  public:
-  // Throws FatalError: FileNotFound when nothing exists at the path, CannotOpenFile with the
-  // system's reason when it cannot be opened or is not a regular file.
-  FileSource(const std::filesystem::path& path, std::string name);
-  ~FileSource() override;
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
+  // Throws FatalError: FileNotFound naming the folder looked in, CannotOpenFile with "not a
+  // regular file" or the system's reason.
+  FileSource(const std::filesystem::path& path, std::string name) : file_(path, std::move(name)) {}
 
-  std::uint64_t size() const override;
+  std::uint64_t size() const override { return file_.size(); }
   // Throws CannotOpenFile with the system's reason, or ReadPastEndOfFile when the file has
   // become shorter since it was opened.
-  void ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override;
+  void ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override {
+    file_.ReadAt(offset, out);
+  }
 
  private:
-  struct Handle;
-  std::unique_ptr<Handle> handle_;
-  std::string name_;
-  std::uint64_t size_ = 0;
+  InputFile file_;
 };
 
 }  // namespace tolvarn::bmp

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "catalogue/fatal_error.h"
+#include "catalogue/report_line.h"
 #include "platform/application.h"
 #include "platform/internal/fatal_boundary.h"
 
@@ -24,21 +25,11 @@ ReportState& State() {
   return state;
 }
 
-// Writes the report to standard error as one line, whatever line breaks the detail holds.
-// Allocates nothing, so that it works when memory has run out.
-void WriteLine(const char* text) {
-  for (const char* c = text; *c != '\0'; ++c) {
-    std::fputc(*c == '\n' || *c == '\r' ? ' ' : *c, stderr);
-  }
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
-}
-
 [[noreturn]] void Report(const char* text) {
   ReportState& state = State();
   const bool nested = state.inProgress;
   state.inProgress = true;
-  WriteLine(text);
+  WriteReportLine(text);
   if (!nested) {
     try {
       detail::ShowReportBox(state.title, text);

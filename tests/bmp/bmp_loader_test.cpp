@@ -113,11 +113,15 @@ TEST_F(PictureLoaderTest, ReportsEachFailureNamingTheFileAsGiven) {
     ErrorKind kind;
     std::string report;
   };
+  const std::string here = fs::current_path().string();
   const std::vector<Case> cases = {
-      {"lev2.bmp", ErrorKind::FileNotFound, "File not found: lev2.bmp"},
-      {"maps/lev2.bmp", ErrorKind::FileNotFound, "File not found: maps/lev2.bmp"},
-      {"lev3.bmp/lev2.bmp", ErrorKind::FileNotFound, "File not found: lev3.bmp/lev2.bmp"},
-      {"lev4.bmp", ErrorKind::CannotOpenFile, "Cannot open file: lev4.bmp: Is a directory"},
+      {"lev2.bmp", ErrorKind::FileNotFound,
+       "File not found: lev2.bmp: there is no such file in " + here},
+      {"maps/lev2.bmp", ErrorKind::FileNotFound,
+       "File not found: maps/lev2.bmp: there is no such file in " + here + "/maps"},
+      {"lev3.bmp/lev2.bmp", ErrorKind::FileNotFound,
+       "File not found: lev3.bmp/lev2.bmp: there is no such file in " + here + "/lev3.bmp"},
+      {"lev4.bmp", ErrorKind::CannotOpenFile, "Cannot open file: lev4.bmp: not a regular file"},
       {"lev3.bmp", ErrorKind::BadPicture,
        "Bad picture: lev3.bmp: the file ends at byte 54 but its pixel data runs to byte 102"},
   };

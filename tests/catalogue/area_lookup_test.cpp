@@ -67,6 +67,44 @@ TEST(ReadoutTexts, NamesPassUnchanged) {
   EXPECT_EQ(BuildMessageText(name, 1, 2, 0).substr(0, name.size() + 6), "[" + name + "]\r\n\r\n");
 }
 
+std::string Repeat(std::string_view letter, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) {
+    out += letter;
+  }
+  return out;
+}
+
+TEST(ReadoutTexts, LongNamesShowTheirFirstThousandCharactersThenAnEllipsis) {
+  const struct {
+    const char* what;
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"1000 characters: whole", Repeat("a", 1000), Repeat("a", 1000)},
+      {"1001 characters: cut", Repeat("a", 1001), Repeat("a", 1000) + "\u2026"},
+      {"1000 two-byte letters: whole", Repeat("\xC3\xA9", 1000), Repeat("\xC3\xA9", 1000)},
+      {"1001 three-byte letters: cut between letters", Repeat("\xE2\x82\xAC", 1001),
+       Repeat("\xE2\x82\xAC", 1000) + "\u2026"},
+      {"a four-byte letter straddles the cut", Repeat("b", 999) + "\xF0\x9F\x97\xBA" + "\xC3\xA9",
+       Repeat("b", 999) + "\xF0\x9F\x97\xBA" + "\u2026"},
+      {"a 10 MB name", Repeat("z", 10'000'000), Repeat("z", 1000) + "\u2026"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(BuildStatusText(c.name, 1, 2, 3), "[" + c.shown + "] Teleport coordinates: 1, 2, 3 ");
+    EXPECT_EQ(BuildMessageText(c.name, 1, 2, 3),
+              "[" + c.shown + "]\r\n\r\nAlt+214 Teleport coordinates: 1, 2, 3 ");
+  }
+}
+
+TEST(FindAreaName, GivesTheTablesOwnNameWithoutACopy) {
+  const LocationTable table = Load("1,0,0,9,9\r\n" + Repeat("long ", 200'000) + "\r\n");
+  const std::string_view name = FindAreaName(table, 1, 5.0f, 5.0f);
+  EXPECT_EQ(name.data(), table.locName(1, 0).data());
+  EXPECT_EQ(name.size(), 1'000'000u);
+}
+
 TEST(MapToTile, TruncatesTowardZero) {
   const struct {
     float map;

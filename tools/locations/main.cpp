@@ -18,6 +18,7 @@
 #include "catalogue/location_loader.h"
 #include "catalogue/location_table.h"
 #include "catalogue/readout_text.h"
+#include "catalogue/report_line.h"
 #include "tolvarn_version.h"
 #include "tools/locations/encoding_sniffer.h"
 #include "tools/locations/location_check.h"
@@ -61,11 +62,7 @@ struct UsageError {
 // The viewer's report line: the kind, then the detail, on one line.
 int ReportFatal(const FatalError& error) {
   std::cout.flush();
-  for (const char* c = error.what(); *c != '\0'; ++c) {
-    std::fputc(*c == '\n' || *c == '\r' ? ' ' : *c, stderr);
-  }
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
+  WriteReportLine(error.what());
   return kFatalStatus;
 }
 
