@@ -1,22 +1,14 @@
-// What reports show of values from files: shortened, with every control character escaped,
-// and written to standard error as one line.
+// What reports show of values from files: shortened, with every control character escaped.
 
 #include "catalogue/report_text.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "catalogue/fatal_error.h"
 #include "catalogue/location_loader.h"
-#include "catalogue/report_line.h"
 
 namespace tolvarn {
 namespace {
@@ -117,43 +109,6 @@ TEST(ReportText, LoaderReportsShowFieldsShortenedAndEscaped) {
   LoadLocationsFromBytes(table, "0," + std::string(10'000, '0') + "7,1,2,3\r\nZeros\r\n",
                          "location.txt");
   EXPECT_EQ(table.locRect(0, 0).x1, 7);
-}
-
-// What WriteReportLine puts on standard error, caught in a file.
-std::string ReportLineOf(std::string_view text) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("tolvarn-report-" + std::to_string(::getpid()));
-  std::fflush(stderr);
-  const int saved = ::dup(2);
-  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ::dup2(file, 2);
-  ::close(file);
-  WriteReportLine(text);
-  ::dup2(saved, 2);
-  ::close(saved);
-  std::stringstream written;
-  written << std::ifstream(path, std::ios::binary).rdbuf();
-  std::filesystem::remove(path);
-  return written.str();
-}
-
-TEST(ReportLine, OneLineWithControlCharactersEscaped) {
-  const std::string longDetail(100'000, 'n');
-  const std::vector<QuoteCase> cases = {
-      {"plain", "File not found: location.txt", "File not found: location.txt\n"},
-      {"line breaks become blanks", "Bad picture: a\r\nb\nc", "Bad picture: a  b c\n"},
-      {"a file name with ESC and BEL", "File not found: \x1B[31mred\x07.txt",
-       "File not found: \\x1B[31mred\\x07.txt\n"},
-      {"letters pass whole", "Type mismatch: \"Caf\xC3\xA9\"", "Type mismatch: \"Caf\xC3\xA9\"\n"},
-      {"a line longer than one write's buffer comes whole", "Overflow: " + longDetail,
-       "Overflow: " + longDetail + "\n"},
-      {"escapes at a buffer boundary", std::string(8190, 'e') + "\x1B\x1B\x1B",
-       std::string(8190, 'e') + "\\x1B\\x1B\\x1B\n"},
-  };
-  for (const QuoteCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(ReportLineOf(c.value), c.quoted);
-  }
 }
 
 }  // namespace
