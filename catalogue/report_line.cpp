@@ -2,38 +2,29 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 
 #include "catalogue/report_text.h"
-
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace tolvarn {
 
 namespace {
 
-constexpr int kStandardError = 2;
-
-// Writes all of the bytes, however many calls the system takes for them.
+// Writes all of the bytes. Standard error is unbuffered, so the C library hands them to the
+// system at once in one write, and itself writes on where the system took only part.
 void WriteAll(const char* bytes, std::size_t size) noexcept {
   while (size > 0) {
-#if defined(_WIN32)
-    const int n = ::_write(kStandardError, bytes, static_cast<unsigned>(size));
-#else
-    const ssize_t n = ::write(kStandardError, bytes, size);
-#endif
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return;  // nowhere left to report to
-    }
+    const std::size_t n = std::fwrite(bytes, 1, size, stderr);
     bytes += n;
-    size -= static_cast<std::size_t>(n);
+    size -= n;
+    if (size > 0) {
+      if (errno != EINTR) {
+        return;  // nowhere left to report to
+      }
+      std::clearerr(stderr);
+    }
   }
+  std::fflush(stderr);
 }
 
 }  // namespace
