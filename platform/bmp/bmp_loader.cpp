@@ -16,7 +16,11 @@ std::string DisplayName(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-void ReleasePixels(void* buffer) { delete static_cast<PixelBuffer*>(buffer); }
+// The image's cleanup: its buffer goes to the next picture.
+void ReleasePixels(void* buffer) {
+  const std::unique_ptr<PixelBuffer> released(static_cast<PixelBuffer*>(buffer));
+  PixelBuffer::Recycle(std::move(*released));
+}
 
 QImage Load(const std::filesystem::path& path, const std::string& name) {
   const FileSource file(path, name);
@@ -24,7 +28,7 @@ QImage Load(const std::filesystem::path& path, const std::string& name) {
   const int width = decoder.width();
   const int height = decoder.height();
   const std::size_t bytes = std::size_t{4} * width * height;
-  auto buffer = std::make_unique<PixelBuffer>(PixelBuffer::Allocate(bytes));
+  auto buffer = std::make_unique<PixelBuffer>(PixelBuffer::Reuse(bytes));
   if (buffer->empty()) {
     throw FatalError(ErrorKind::OutOfMemory, name + ": " + std::to_string(bytes) +
                                                  " bytes for its " + std::to_string(width) + " x " +

@@ -1,5 +1,6 @@
 #include "platform/bmp/pixel_buffer.h"
 
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -17,7 +18,38 @@ constexpr std::size_t kMapFrom = std::size_t{1} << 20;
 #endif
 constexpr std::align_val_t kAlignment{64};
 
+// The kept buffer. Never destroyed, so that a picture released while the program ends can
+// still hand its buffer back.
+struct Kept {
+  std::mutex mutex;
+  PixelBuffer buffer;
+};
+Kept& TheKept() {
+  static Kept* const kept = new Kept;
+  return *kept;
+}
+
 }  // namespace
+
+PixelBuffer PixelBuffer::Reuse(std::size_t bytes) {
+  {
+    Kept& kept = TheKept();
+    const std::lock_guard lock(kept.mutex);
+    if (!kept.buffer.empty() && kept.buffer.bytes_ >= bytes && bytes != 0) {
+      return std::move(kept.buffer);
+    }
+    kept.buffer = PixelBuffer();
+  }
+  return Allocate(bytes);
+}
+
+void PixelBuffer::Recycle(PixelBuffer buffer) {
+  Kept& kept = TheKept();
+  const std::lock_guard lock(kept.mutex);
+  if (buffer.bytes_ > kept.buffer.bytes_) {
+    std::swap(kept.buffer, buffer);
+  }
+}
 
 PixelBuffer PixelBuffer::Allocate(std::size_t bytes) {
   if (bytes == 0) {

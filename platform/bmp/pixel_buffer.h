@@ -5,14 +5,21 @@
 
 namespace tolvarn::bmp {
 
-// Memory for a decoded picture. A map picture takes tens of megabytes, so where the
-// system offers huge pages the buffer asks for them: faulting in a fresh 64 MiB buffer
-// page by page costs more than decoding into it.
+// Memory for a decoded picture. A map picture takes tens of megabytes, and faulting in a
+// fresh 64 MiB buffer page by page costs more than decoding into it. So where the system
+// offers huge pages a fresh buffer asks for them, and a picture's buffer, once released,
+// is kept for the next picture: switching between levels then pays for no fresh pages.
 class PixelBuffer {
  public:
   PixelBuffer() = default;
-  // An empty buffer when the memory cannot be had.
+  // Fresh memory; an empty buffer when the memory cannot be had.
   static PixelBuffer Allocate(std::size_t bytes);
+  // The kept buffer when it holds `bytes`, else fresh memory (the kept buffer, too small,
+  // is returned to the system first); an empty buffer when the memory cannot be had.
+  static PixelBuffer Reuse(std::size_t bytes);
+  // Keeps the buffer for Reuse, unless the one kept is larger: one buffer is kept, so that
+  // memory stays near one picture's. Safe from any thread.
+  static void Recycle(PixelBuffer buffer);
 
   ~PixelBuffer();
   PixelBuffer(PixelBuffer&& other) noexcept;

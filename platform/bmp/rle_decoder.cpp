@@ -46,7 +46,12 @@ inline void FillPixels(std::uint32_t* out, unsigned count, std::uint32_t colour)
 class RleStream {
  public:
   RleStream(const ByteSource& source, std::uint64_t from, std::uint64_t end, std::size_t piece)
-      : source_(source), start_(from), end_(end), piece_(piece), buffer_(piece + kLongestCode) {}
+      : source_(source),
+        start_(from),
+        end_(end),
+        piece_(piece),
+        buffer_(static_cast<std::size_t>(std::min<std::uint64_t>(piece, end - from)) +
+                kLongestCode) {}
 
   // Makes the next n bytes readable at data(); false when the data ends sooner.
   bool Have(std::size_t n) { return held_ - at_ >= n || Refill(n); }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -323,6 +326,250 @@ TEST(BmpDecoderTest, ExpandsChannelsExactly) {
                        Case{1, 2, 85}, Case{4, 3, 146}, Case{200, 8, 200}, Case{512, 10, 128},
                        Case{1023, 10, 255}, Case{0xFFFFFFFF, 32, 255}, Case{1u << 31, 32, 128}}) {
     EXPECT_EQ(ExpandChannel(c.value, c.bits), c.expected) << c.value << " in " << c.bits << " bits";
+  }
+}
+
+// Codes rows of indexes (rows from the top) as run-length data of 8 or 4 bits a pixel, with
+// every kind of code: runs of equal pixels (and at 4 bits of two pixels in turn), literal
+// runs, a move right over leading background (index 0), an end of line over trailing
+// background, a move up over rows of background, and an early end of the picture.
+std::string EncodeRle(const Rows& rows, int bits) {
+  const int height = static_cast<int>(rows.size());
+  const int width = static_cast<int>(rows[0].size());
+  std::string out;
+  auto put = [&](std::uint32_t byte) { out.push_back(static_cast<char>(byte)); };
+  auto pack = [&](std::uint32_t a, std::uint32_t b) { return bits == 4 ? a << 4 | b : a; };
+  auto literal = [&](const std::vector<std::uint32_t>& row, int from, int to) {
+    while (from < to) {
+      const int n = std::min(to - from, 255);
+      if (n < 3) {
+        for (int i = 0; i < n; ++i) {
+          put(1);
+          put(pack(row[from + i], 0));
+        }
+      } else {
+        put(0);
+        put(static_cast<std::uint32_t>(n));
+        const int bytes = bits == 4 ? (n + 1) / 2 : n;
+        for (int i = 0; i < bytes; ++i) {
+          put(bits == 4 ? pack(row[from + 2 * i], 2 * i + 1 < n ? row[from + 2 * i + 1] : 0)
+                        : row[from + i]);
+        }
+        if (bytes % 2 != 0) {
+          put(0);
+        }
+      }
+      from += n;
+    }
+  };
+  auto background = [&](const std::vector<std::uint32_t>& row, int from) {
+    return std::all_of(row.begin() + from, row.end(), [](std::uint32_t v) { return v == 0; });
+  };
+  for (int fileRow = 0; fileRow < height;) {
+    const auto& row = rows[height - 1 - fileRow];
+    if (background(row, 0)) {
+      int blank = 1;
+      while (fileRow + blank < height && blank < 255 &&
+             background(rows[height - 1 - fileRow - blank], 0)) {
+        ++blank;
+      }
+      if (fileRow + blank == height) {
+        break;
+      }
+      put(0), put(2), put(0), put(static_cast<std::uint32_t>(blank));
+      fileRow += blank;
+      continue;
+    }
+    int x = 0;
+    int lead = 0;
+    while (row[lead] == 0) {
+      ++lead;
+    }
+    if (lead >= 4) {
+      put(0), put(2), put(static_cast<std::uint32_t>(lead)), put(0);
+      x = lead;
+    }
+    int start = x;
+    while (x < width && !background(row, x)) {
+      int run = 1;
+      while (x + run < width && run < 255 && row[x + run] == row[x]) {
+        ++run;
+      }
+      int pair = 1;
+      while (bits == 4 && x + pair < width && pair < 255 && row[x + pair] == row[x + pair % 2]) {
+        ++pair;
+      }
+      const int length = std::max(run, pair);
+      if (length < 3) {
+        ++x;
+        continue;
+      }
+      literal(row, start, x);
+      put(static_cast<std::uint32_t>(length));
+      put(pack(row[x], bits == 4 ? row[x + 1 < width ? x + 1 : x] : 0));
+      x += length;
+      start = x;
+    }
+    literal(row, start, x);
+    ++fileRow;
+    if (fileRow < height) {
+      put(0), put(0);
+    }
+  }
+  put(0), put(1);
+  return out;
+}
+
+// Rows of every kind the coder above treats apart, 37 pixels wide.
+Rows RleRows(int height, std::uint32_t colours) {
+  Rows rows(height, std::vector<std::uint32_t>(37, 0));
+  for (int y = 0; y < height; ++y) {
+    auto& row = rows[y];
+    const std::uint32_t c = static_cast<std::uint32_t>(y) % (colours - 1) + 1;
+    switch (y % 7) {
+      case 0:  // background, and three rows of it in a row from row 21
+        break;
+      case 1:  // leading background, then runs to the row's end
+        for (int x = 6; x < 37; ++x) {
+          row[x] = (c + static_cast<std::uint32_t>(x / 5)) % colours;
+        }
+        break;
+      case 2:  // runs of growing length ending at the row's end
+        for (int x = 0, length = 1; x < 37; x += length, ++length) {
+          for (int i = x; i < std::min(37, x + length); ++i) {
+            row[i] = (c + static_cast<std::uint32_t>(length)) % colours;
+          }
+        }
+        break;
+      case 3:  // literal pixels
+        for (int x = 0; x < 37; ++x) {
+          row[x] = static_cast<std::uint32_t>(x * 7 + y) % colours;
+        }
+        break;
+      case 4:  // two colours in turn
+        for (int x = 0; x < 37; ++x) {
+          row[x] = x % 2 == 0 ? c : (c + 3) % colours;
+        }
+        break;
+      default:  // trailing background
+        for (int x = 0; x < 20 + y % 5; ++x) {
+          row[x] = (c + static_cast<std::uint32_t>(x / 3)) % colours;
+        }
+        break;
+    }
+    if (y >= 21 && y < 24) {
+      std::fill(row.begin(), row.end(), 0);
+    }
+  }
+  return rows;
+}
+
+TEST(BmpDecoderTest, RunLengthDataDecodesAlikeWhereverSharesAndPiecesBreak) {
+  // Every split of 1 to 31 shares falls on another code; pieces of 1 and 3 bytes break
+  // every code and the default one holds it all.
+  for (const int bits : {8, 4}) {
+    const std::uint32_t colours = bits == 8 ? 200 : 16;
+    for (const int height : {29, 27}) {
+      SCOPED_TRACE(std::to_string(bits) + "-bit, " + std::to_string(height) + " rows");
+      const Rows rows = RleRows(height, colours);
+      const std::string file = BuildBmp({.width = 37,
+                                         .height = height,
+                                         .bitCount = static_cast<std::uint16_t>(bits),
+                                         .compression = bits == 8 ? 1u : 2u,
+                                         .colorsUsed = colours,
+                                         .palette = Palette(colours),
+                                         .pixels = EncodeRle(rows, bits)});
+      const std::vector<std::uint32_t> expected = Expected(rows, Palette(colours));
+      for (unsigned threads = 1; threads <= 31; ++threads) {
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{0}}) {
+          EXPECT_EQ(DecodeChecked(file, DecodeOptions{threads, piece}).pixels, expected)
+              << threads << " threads, pieces of " << piece << " bytes";
+        }
+      }
+    }
+  }
+}
+
+TEST(BmpDecoderTest, RunLengthFaultsAreTheFirstInFileOrderWhateverTheShares) {
+  // A colour index past the palette in row 20 of 29 and bad codes after it: the colour
+  // comes first in the file. Without it, the bad codes are the fault.
+  Rows rows = RleRows(29, 16);
+  const std::string good = EncodeRle(rows, 8);
+  rows[8][10] = 40;
+  const std::string data = EncodeRle(rows, 8);
+  const std::string faulty = data.substr(0, data.size() - 2) + Rle({40, 1, 0, 1});
+  struct Case {
+    std::string data;
+    std::string reason;
+  };
+  for (const Case& c :
+       {Case{faulty, "uses colour index 40, past its palette of 16 colours"},
+        Case{good.substr(0, good.size() - 2) + Rle({40, 1, 0, 1}), "past the end of its row"}}) {
+    const std::string file = BuildBmp({.width = 37,
+                                       .height = 29,
+                                       .bitCount = 8,
+                                       .compression = 1,
+                                       .colorsUsed = 16,
+                                       .palette = Palette(16),
+                                       .pixels = c.data});
+    const MemorySource source(Bytes(file));
+    const BmpDecoder decoder(source, "t.bmp");
+    std::vector<std::uint32_t> pixels(37 * 29);
+    std::string first;
+    for (unsigned threads = 1; threads <= 12; ++threads) {
+      try {
+        decoder.Decode(pixels.data(), 37, DecodeOptions{threads, 5});
+        ADD_FAILURE() << "decoded with " << threads << " threads";
+      } catch (const FatalError& error) {
+        EXPECT_NE(error.detail().find(c.reason), std::string::npos) << error.detail();
+        if (threads == 1) {
+          first = error.detail();
+        }
+        EXPECT_EQ(error.detail(), first) << threads << " threads";
+      }
+    }
+  }
+}
+
+TEST(BmpDecoderTest, ChannelsOfUpTo8BitsExpandExactlyAnywhereInThePixel) {
+  struct Case {
+    int bits;
+    std::array<std::uint32_t, 3> masks;
+  };
+  // 37 pixels a row: the vector loops' tails too.
+  for (const Case c :
+       {Case{32, {0xFF000000u, 0xFF0000u, 0xFF00u}}, Case{32, {0xFFu, 0xFF00u, 0xFF0000u}},
+        Case{32, {0xFF00u, 0xFF000000u, 0xFFu}}, Case{32, {0x7F000000u, 0x3F0000u, 0x1Fu}},
+        Case{32, {0x1C0u, 0x38u, 0x7u}}, Case{32, {0x4u, 0x10000u, 0x80000000u}},
+        Case{16, {0xF800u, 0x07E0u, 0x001Fu}}, Case{16, {0x7C00u, 0x03E0u, 0x001Fu}},
+        Case{16, {0x0F00u, 0x00F0u, 0x000Fu}}, Case{16, {0x00FFu, 0xC000u, 0x3F00u}},
+        Case{16, {0x3u, 0xCu, 0x30u}}}) {
+    SCOPED_TRACE(std::to_string(c.bits) + "-bit, red mask " + std::to_string(c.masks[0]));
+    Rows rows(3);
+    std::vector<std::uint32_t> expected;
+    std::uint32_t seed = 99;
+    for (auto& row : rows) {
+      for (int x = 0; x < 37; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        const std::uint32_t value = c.bits == 16 ? seed >> 16 : seed;
+        row.push_back(value);
+        std::uint32_t colour = kOpaque;
+        for (int channel = 0; channel < 3; ++channel) {
+          const std::uint32_t mask = c.masks[channel];
+          const int shift = std::countr_zero(mask);
+          colour |= std::uint32_t{ExpandChannel((value & mask) >> shift, std::popcount(mask))}
+                    << (16 - 8 * channel);
+        }
+        expected.push_back(colour);
+      }
+    }
+    const std::string file = BuildBmp({.width = 37,
+                                       .height = 3,
+                                       .bitCount = static_cast<std::uint16_t>(c.bits),
+                                       .compression = 3,
+                                       .masks = {c.masks.begin(), c.masks.end()},
+                                       .pixels = PackRows(c.bits, rows)});
+    EXPECT_EQ(DecodeChecked(file).pixels, expected);
   }
 }
 

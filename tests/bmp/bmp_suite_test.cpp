@@ -41,7 +41,7 @@ std::string ReadAll(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-Outcome Decode(const fs::path& path) {
+Outcome Decode(const fs::path& path, const DecodeOptions& options = {}) {
   const std::string bytes = ReadAll(path);
   const MemorySource source({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
   Outcome outcome;
@@ -53,8 +53,8 @@ Outcome Decode(const fs::path& path) {
     const std::size_t stride = width + 1;
     std::vector<std::uint32_t> first(stride * outcome.height, 0x00000000u);
     std::vector<std::uint32_t> second(stride * outcome.height, 0xA5A5A5A5u);
-    decoder.Decode(first.data(), stride);
-    decoder.Decode(second.data(), stride);
+    decoder.Decode(first.data(), stride, options);
+    decoder.Decode(second.data(), stride, options);
     for (std::size_t i = 0; i < first.size(); ++i) {
       if (i % stride == width) {
         outcome.outside += first[i] != 0x00000000u || second[i] != 0xA5A5A5A5u ? 1 : 0;
@@ -179,6 +179,26 @@ TEST_F(BmpSuiteTest, QuestionableFilesDecodeWholeOrAreRejected) {
     } else {
       ASSERT_FALSE(outcome.rejection.has_value()) << *outcome.rejection;
       ExpectWhole(outcome);
+    }
+  }
+}
+
+TEST_F(BmpSuiteTest, EveryFileDecodesAlikeWhateverTheThreadsAndPieces) {
+  // One thread reading the run-length data in one piece against shares and pieces that
+  // fall everywhere: the same pixels, or the same first fault.
+  for (const char* folder : {"g", "b", "q"}) {
+    for (const fs::path& path : Files(folder)) {
+      SCOPED_TRACE(path.filename().string());
+      const Outcome whole = Decode(path, DecodeOptions{1, std::size_t{1} << 30});
+      for (const DecodeOptions options :
+           {DecodeOptions{2, 0}, DecodeOptions{3, 1}, DecodeOptions{16, 7}}) {
+        const Outcome split = Decode(path, options);
+        EXPECT_EQ(split.rejection, whole.rejection) << options.threads << " threads";
+        EXPECT_EQ(split.pixels, whole.pixels) << options.threads << " threads";
+        if (!split.rejection) {
+          ExpectWhole(split);
+        }
+      }
     }
   }
 }
