@@ -98,18 +98,18 @@ void FreshDecodeOfLevel0(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using tolvarn::viewer::testing::MapPattern;
+  using tolvarn::testing::MapPattern;
   tolvarn::platform::Application app(argc, argv, "Tolvarn teleport location tool");
   benchmark::Initialize(&argc, argv);
-  const tolvarn::viewer::testing::WorkingFolder folder;
-  if (!tolvarn::viewer::testing::WriteBytes(folder.file("location.txt"), "")) {
+  const tolvarn::testing::WorkingFolder folder;
+  if (!tolvarn::testing::WriteBytes(folder.file("location.txt"), "")) {
     return 1;
   }
   if (const pid_t writer = ::fork(); writer == 0) {
     for (int level = 0; level < 6; ++level) {
       const int side = level == 0 ? 4096 : 1024;
       const MapPattern map{side, side, static_cast<std::uint32_t>(level) << 20};
-      if (!tolvarn::viewer::testing::WriteMap(folder.file(QStringLiteral("lev%1.bmp").arg(level)),
+      if (!tolvarn::testing::WriteMap(folder.file(QStringLiteral("lev%1.bmp").arg(level)),
                                               map)) {
         ::_exit(1);
       }
