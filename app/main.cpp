@@ -20,7 +20,6 @@ int main(int argc, char** argv) {
     }
   }
   tolvarn::platform::Application app(argc, argv, "Tolvarn teleport location tool");
-  app.setIcon("tolvarn-viewer");
   // Failures inside notifications are reported at the platform's boundary; this catches
   // those that arise while the window is being built.
   try {

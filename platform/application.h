@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 namespace tolvarn {
 class FatalError;
@@ -13,17 +12,15 @@ namespace tolvarn::platform {
 // The toolkit's application object and event loop. Every notification that enters the
 // program's code passes one boundary that turns a FatalError (or exhausted memory) into
 // the report: a critical message box titled with the report title, the same text as one
-// line on standard error, then the end of the program with exit status 1.
+// line on standard error, then the end of the program with exit status 1. Every window
+// carries the program's icon where the program has one built in: on Qt the resources
+// ":/program-icon/SIZE.png" for SIZE 16, 32, 48 and 64; on Win32 the icon resource 1.
 class Application {
  public:
   Application(int& argc, char** argv, std::string reportTitle);
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
-
-  // Gives every window of the program the icon built into the program under this name:
-  // on Qt the resources ":/icons/NAME-SIZE.png" for SIZE 16, 32, 48 and 64.
-  void setIcon(std::string_view name);
 
   // Runs the event loop until the last window closes; returns the exit status.
   int run();

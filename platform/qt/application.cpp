@@ -12,7 +12,6 @@
 #include "platform/qt/deferred_icon_style.h"
 #include "platform/qt/font_set_up.h"
 #include "platform/qt/modal_box.h"
-#include "platform/qt/qt_text.h"
 
 namespace tolvarn::platform {
 
@@ -28,6 +27,23 @@ void ShowReportBox(const std::string& title, const char* text) {
 
 }  // namespace detail
 
+namespace {
+
+// The sizes a window manager asks for. Each file is read only when a window is first
+// shown, by Qt's own PNG reader, no image plugin.
+void SetProgramIcon() {
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64}) {
+    const QString file = QStringLiteral(":/program-icon/%1.png").arg(size);
+    if (QFile::exists(file)) {
+      icon.addFile(file, QSize(size, size));
+    }
+  }
+  QApplication::setWindowIcon(icon);
+}
+
+}  // namespace
+
 struct Application::Impl {
   Impl(int& argc, char** argv) : app(argc, argv) {}
   QApplication app;
@@ -37,23 +53,11 @@ Application::Application(int& argc, char** argv, std::string reportTitle) {
   detail::SetReportTitle(std::move(reportTitle));
   qt::StartFontSetUp();
   impl_ = std::make_unique<Impl>(argc, argv);
+  SetProgramIcon();
   QApplication::setStyle(new qt::DeferredIconStyle(QApplication::style()->name()));
 }
 
 Application::~Application() = default;
-
-void Application::setIcon(std::string_view name) {
-  // The sizes a window manager asks for. Each file is read only when a window is first
-  // shown, by Qt's own PNG reader, no image plugin.
-  QIcon icon;
-  for (const int size : {16, 32, 48, 64}) {
-    const QString file = QStringLiteral(":/icons/%1-%2.png").arg(qt::ToQString(name)).arg(size);
-    if (QFile::exists(file)) {
-      icon.addFile(file, QSize(size, size));
-    }
-  }
-  QApplication::setWindowIcon(icon);
-}
 
 int Application::run() { return QApplication::exec(); }
 
