@@ -109,8 +109,7 @@ int main(int argc, char** argv) {
     for (int level = 0; level < 6; ++level) {
       const int side = level == 0 ? 4096 : 1024;
       const MapPattern map{side, side, static_cast<std::uint32_t>(level) << 20};
-      if (!tolvarn::testing::WriteMap(folder.file(QStringLiteral("lev%1.bmp").arg(level)),
-                                              map)) {
+      if (!tolvarn::testing::WriteMap(folder.file(QStringLiteral("lev%1.bmp").arg(level)), map)) {
         ::_exit(1);
       }
     }

@@ -8,20 +8,19 @@
 
 #include "platform/application.h"
 #include "platform/qt/qt_access.h"
-#include "tests/viewer/viewer_fixture.h"
+#include "tests/viewer/window_fixture.h"
 #include "viewer/main_window.h"
 
 namespace qt = tolvarn::platform::qt;
 using tolvarn::viewer::frmMain;
-using namespace tolvarn::viewer::testing;
+using namespace tolvarn::testing;
 
 namespace {
 
 // Pictures of different sizes, larger and smaller than the viewport in each direction.
-const MapPattern kMaps[6] = {{1200, 1400, 0x100000}, {300, 200, 0x200000},   {900, 300, 0x300000},
-                             {200, 700, 0x400000},   {1024, 1024, 0x500000}, {50, 50, 0x600000}};
-
-QString LevelFile(int level) { return QStringLiteral("lev%1.bmp").arg(level); }
+const std::vector<MapPattern> kMaps = {{1200, 1400, 0x100000}, {300, 200, 0x200000},
+                                       {900, 300, 0x300000},   {200, 700, 0x400000},
+                                       {1024, 1024, 0x500000}, {50, 50, 0x600000}};
 
 // What the canvas must show: each picture drawn at the corner over what was there.
 class CanvasModel {
@@ -68,18 +67,15 @@ class LevelSwitchTest : public QObject {
 
  private slots:
   void init() {
-    folder_ = std::make_unique<WorkingFolder>();
-    QVERIFY(WriteBytes(folder_->file("location.txt"), ""));
-    for (int level = 0; level < 6; ++level) {
-      QVERIFY(WriteMap(folder_->file(LevelFile(level)), kMaps[level]));
-    }
+    folder_ = std::make_unique<MapFolder>("", kMaps);
+    QVERIFY(folder_->ok());
   }
   void cleanup() { folder_.reset(); }
 
   void switchesShowOnlyTheNewPictureInTheReusedMemory();
 
  private:
-  std::unique_ptr<WorkingFolder> folder_;
+  std::unique_ptr<MapFolder> folder_;
 };
 
 void LevelSwitchTest::switchesShowOnlyTheNewPictureInTheReusedMemory() {
