@@ -4,13 +4,11 @@
 #include <utility>
 
 #include "catalogue/game_facts.h"
+#include "catalogue/readout_text.h"
 
 namespace tolvarn::tools {
 
 namespace {
-
-// The most characters of a name that the viewer shows.
-constexpr std::size_t kShownNameLength = 1000;
 
 // Map points are real numbers, so rectangles here are closed sets of the plane.
 struct Box {

@@ -1,20 +1,24 @@
 // tolvarn-locations: checks a location list and looks up map points in it, with the same
 // loader, lookup, texts and failure reports as the viewer.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
+#include <limits>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "catalogue/area_lookup.h"
 #include "catalogue/fatal_error.h"
 #include "catalogue/game_facts.h"
+#include "catalogue/input_file.h"
 #include "catalogue/location_loader.h"
 #include "catalogue/location_table.h"
 #include "catalogue/readout_text.h"
@@ -66,16 +70,36 @@ int ReportFatal(const FatalError& error) {
   return kFatalStatus;
 }
 
-// The bytes of a list that has loaded, or failed to load, once opened.
-EncodingSniffer SniffEncoding(const std::string& path) {
+// The first `limit` bytes of a list, opened the way the loader opens it.
+EncodingSniffer SniffEncoding(const std::string& path, std::uint64_t limit) {
   EncodingSniffer sniffer;
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> chunk(1 << 16);
-  while (in) {
-    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    sniffer.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount())));
+  const InputFile file(path, path);
+  std::vector<std::uint8_t> chunk(1 << 16);
+  for (std::uint64_t offset = 0; offset < limit;) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), limit - offset));
+    std::error_code error;
+    const std::size_t got = file.ReadUpTo(offset, std::span(chunk.data(), want), error);
+    if (error) {
+      throw FatalError(ErrorKind::CannotOpenFile, path + ": " + error.message());
+    }
+    sniffer.Feed(std::string_view(reinterpret_cast<const char*>(chunk.data()), got));
+    if (got < want) {
+      break;
+    }
+    offset += got;
   }
   return sniffer;
+}
+
+// Whether a list that failed to load begins with a byte-order mark; false when it cannot
+// be read again, as the list's own report has already been given.
+bool BeginsWithByteOrderMark(const std::string& path) {
+  try {
+    return SniffEncoding(path, 3).startsWithByteOrderMark();
+  } catch (const FatalError&) {
+    return false;
+  }
 }
 
 LocationTable Load(const std::optional<std::string>& file) {
@@ -168,7 +192,7 @@ int Check(const std::vector<std::string_view>& args) {
     ReportFatal(error);
     // The mark stands before the first level, so such a list never loads.
     if (error.kind() != ErrorKind::FileNotFound && error.kind() != ErrorKind::CannotOpenFile &&
-        SniffEncoding(name).startsWithByteOrderMark()) {
+        BeginsWithByteOrderMark(name)) {
       std::cerr << "tolvarn-locations: " << name
                 << " begins with a UTF-8 byte-order mark; save it as Windows-1252 text, "
                    "without the mark\n";
@@ -179,7 +203,7 @@ int Check(const std::vector<std::string_view>& args) {
     const int count = table.locCount(level);
     std::cout << "level " << level << ": " << count << (count == 1 ? " entry\n" : " entries\n");
   }
-  const EncodingSniffer encoding = SniffEncoding(name);
+  const EncodingSniffer encoding = SniffEncoding(name, std::numeric_limits<std::uint64_t>::max());
   if (encoding.looksLikeUtf8()) {
     std::cout << "warning: " << name << " looks like UTF-8 text (from line "
               << encoding.firstNonAsciiLine()
