@@ -124,6 +124,31 @@ class LocationLoader {
          (number.cut ? Quoted(number.text) : Quoted(shown)) + " is not a whole decimal number");
   }
 
+  // The run of digits from here on, a buffer at a time: a digit string of any length costs
+  // a pass over it and no memory.
+  void ReadDigits(Number& number) {
+    constexpr std::int64_t kSaturated = std::int64_t{1} << 40;
+    for (std::string_view run = in_.buffered(); !run.empty(); run = in_.buffered()) {
+      std::size_t i = 0;
+      for (; i < run.size() && IsDigit(run[i]) && number.magnitude < kSaturated; ++i) {
+        number.magnitude = std::min(kSaturated, number.magnitude * 10 + (run[i] - '0'));
+        Keep(number, run[i]);
+      }
+      // Saturated: only where the digits end matters now, and what a report keeps of them.
+      const std::size_t saturatedAt = i;
+      while (i < run.size() && IsDigit(run[i])) {
+        ++i;
+      }
+      for (std::size_t k = saturatedAt; k < i && !number.cut; ++k) {
+        Keep(number, run[k]);
+      }
+      in_.skip(i);
+      if (i < run.size()) {
+        return;
+      }
+    }
+  }
+
   // A field: blanks, a whole decimal number with an optional minus sign, blanks, then a
   // comma, a line end or the end of the file, which is consumed with it. Reading stops at
   // the first byte that cannot belong to such a field.
@@ -160,12 +185,8 @@ class LocationLoader {
     if (!IsDigit(c)) {
       FailNotANumber(field, number);
     }
-    constexpr std::int64_t kSaturated = std::int64_t{1} << 40;
-    for (; IsDigit(c); c = in_.peek()) {
-      number.magnitude = std::min(kSaturated, number.magnitude * 10 + (c - '0'));
-      Keep(number, c);
-      in_.advance();
-    }
+    ReadDigits(number);
+    c = in_.peek();
     const std::size_t digitsEnd = number.text.size();
     const bool digitsCut = number.cut;
     for (; IsBlank(c); c = in_.peek()) {
@@ -218,13 +239,20 @@ class LocationLoader {
       Fail(ErrorKind::ReadPastEndOfFile, in_.line(), "name",
            EndInsideRecord("name", recordLine, "before the name"));
     }
-    std::string raw;
-    for (int c = in_.peek(); c != kEnd && !IsLineEnd(c); c = in_.peek()) {
-      raw.push_back(static_cast<char>(c));
-      in_.advance();
+    std::string name;
+    for (std::string_view run = in_.buffered(); !run.empty(); run = in_.buffered()) {
+      std::size_t end = 0;
+      while (end < run.size() && !IsLineEnd(run[end])) {
+        ++end;
+      }
+      AppendWindows1252(name, run.substr(0, end));
+      in_.skip(end);
+      if (end < run.size()) {
+        break;
+      }
     }
     in_.takeLineEnd();
-    return DecodeWindows1252(raw);
+    return name;
   }
 
   LocationTable& table_;

@@ -31,6 +31,16 @@ class LocationReader {
 
   void advance() { ++next_; }
 
+  // The bytes read ahead from here on, at least one unless at the end of the file; for
+  // loops that take a run of bytes at once. skip(n) then passes n of them.
+  std::string_view buffered() {
+    if (next_ == end_) {
+      Refill();
+    }
+    return {next_, static_cast<std::size_t>(end_ - next_)};
+  }
+  void skip(std::size_t n) { next_ += n; }
+
   bool atEnd() { return peek() == kEnd; }
 
   // Consumes a line end if one stands here; true if it did.

@@ -23,18 +23,38 @@ std::string HexText(std::int32_t value) {
 
 namespace {
 
+bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The byte at which the name's code point number kShownNameLength begins (each begins with a
+// byte that is not a continuation byte, 10xxxxxx), or the name's size when it has no more.
+// Counts in blocks with no early exit, which the compiler turns into vector code.
+std::size_t ShownNameEnd(std::string_view name) {
+  std::size_t end = 0;
+  std::size_t left = kShownNameLength;
+  while (left > 0 && end < name.size()) {
+    // `left` bytes hold at most `left` code points, so the block never passes the cut.
+    const std::size_t block = std::min(left, name.size() - end);
+    std::size_t starts = 0;
+    for (std::size_t i = end; i < end + block; ++i) {
+      starts += IsContinuation(name[i]) ? 0 : 1;
+    }
+    end += block;
+    left -= starts;
+  }
+  while (end < name.size() && IsContinuation(name[end])) {
+    ++end;
+  }
+  return end;
+}
+
 // The name as the texts show it: whole, or its first kShownNameLength code points and "…".
 void AppendName(std::string& text, std::string_view name) {
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    // Each code point begins with a byte that is not a continuation byte (10xxxxxx).
-    if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80 && characters++ == kShownNameLength) {
-      text.append(name.substr(0, i));
-      text += "\u2026";
-      return;
-    }
+  // No more bytes than the shown code points: nothing to count.
+  const std::size_t end = name.size() <= kShownNameLength ? name.size() : ShownNameEnd(name);
+  text += name.substr(0, end);
+  if (end < name.size()) {
+    text += "\u2026";
   }
-  text += name;
 }
 
 // The most bytes the name takes in a text: the cut name and the ellipsis.

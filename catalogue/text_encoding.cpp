@@ -33,17 +33,28 @@ void AppendUtf8(std::string& out, char32_t code) {
 std::string DecodeWindows1252(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 0x80) {
-      out.push_back(c);
-    } else if (byte < 0xA0) {
+  AppendWindows1252(out, bytes);
+  return out;
+}
+
+void AppendWindows1252(std::string& out, std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    // ASCII stands as it is: take a whole run of it at once.
+    const std::size_t runStart = i;
+    while (i < bytes.size() && static_cast<std::uint8_t>(bytes[i]) < 0x80) {
+      ++i;
+    }
+    out.append(bytes.substr(runStart, i - runStart));
+    if (i == bytes.size()) {
+      break;
+    }
+    const auto byte = static_cast<std::uint8_t>(bytes[i]);
+    if (byte < 0xA0) {
       AppendUtf8(out, kHighControls[byte - 0x80u]);
     } else {
       AppendUtf8(out, byte);
     }
   }
-  return out;
 }
 
 }  // namespace tolvarn

@@ -9,5 +9,7 @@ namespace tolvarn {
 // 0x8F, 0x90, 0x9D) become the control characters of the same number, so that every byte
 // decodes and nothing is lost.
 std::string DecodeWindows1252(std::string_view bytes);
+// The same, appended to `out`.
+void AppendWindows1252(std::string& out, std::string_view bytes);
 
 }  // namespace tolvarn

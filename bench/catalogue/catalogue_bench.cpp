@@ -1,8 +1,11 @@
 // Area lookup on a full level, against a plain scan over an array of structs in the same
-// run, and the cost of building each readout text.
+// run, the cost of building each readout text, and a readout over a very long name against
+// one that copies it whole.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -126,6 +129,55 @@ void BM_PointerReadout(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PointerReadout);
+
+// One area on level 1 whose name is `nameBytes` letters long, covering the probe point.
+const LocationTable& NamedTable(std::int64_t nameBytes) {
+  static std::map<std::int64_t, LocationTable> tables;
+  auto [at, added] = tables.try_emplace(nameBytes);
+  if (added) {
+    LoadLocationsFromBytes(
+        at->second,
+        "1,0,0,1023,1023\r\n" + std::string(static_cast<std::size_t>(nameBytes), 'n') + "\r\n",
+        "location.txt");
+  }
+  return at->second;
+}
+
+// A pointer move and a press over that area: lookup, tiles and both texts. A long name must
+// cost what a short one costs; compare the two arguments in one run.
+void BM_ReadoutOverName(benchmark::State& state) {
+  const LocationTable& table = NamedTable(state.range(0));
+  // Read anew each time, so that nothing is worked out once for all iterations.
+  volatile float probe = 500.0f;
+  for (auto _ : state) {
+    const float x = probe;
+    const std::string_view name = FindAreaName(table, 1, x, x);
+    std::string status = BuildStatusText(name, MapToTile(x, 4), MapToTile(x, 4), 1);
+    std::string message = BuildMessageText(name, MapToTile(x, 4), MapToTile(x, 4), 1);
+    benchmark::DoNotOptimize(status);
+    benchmark::DoNotOptimize(message);
+  }
+}
+
+// The baseline of the same work that copies the name and puts all of it in both texts.
+void BM_ReadoutCopyingWholeName(benchmark::State& state) {
+  const LocationTable& table = NamedTable(state.range(0));
+  // Read anew each time, so that nothing is worked out once for all iterations.
+  volatile float probe = 500.0f;
+  for (auto _ : state) {
+    const float x = probe;
+    const std::string name(FindAreaName(table, 1, x, x));
+    const std::string tail = HexText(MapToTile(x, 4)) + ", " + HexText(MapToTile(x, 4)) + ", 1 ";
+    std::string status = "[" + name + "] Teleport coordinates: " + tail;
+    std::string message = "[" + name + "]\r\n\r\nAlt+214 Teleport coordinates: " + tail;
+    benchmark::DoNotOptimize(status);
+    benchmark::DoNotOptimize(message);
+  }
+}
+
+// Argument: the name's length in bytes: short, the most that is shown whole, 10 MB.
+BENCHMARK(BM_ReadoutOverName)->ArgName("nameBytes")->Arg(24)->Arg(1000)->Arg(10'000'000);
+BENCHMARK(BM_ReadoutCopyingWholeName)->ArgName("nameBytes")->Arg(24)->Arg(1000)->Arg(10'000'000);
 
 }  // namespace
 }  // namespace tolvarn
