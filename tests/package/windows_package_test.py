@@ -56,7 +56,8 @@ class WindowsPackageTest(unittest.TestCase):
             self.assertEqual(sorted(n for n in os.listdir(installed) if n != "Uninstall.exe"),
                              self.expected)
             self.assertIn("Uninstall.exe", os.listdir(installed))
-            for program in ("tolvarn-locations.exe", "tolvarn-demo-maps.exe"):
+            # The viewer answers --version before any window opens, so it runs here too.
+            for program in PROGRAMS:
                 result = subprocess.run([WINE, os.path.join(installed, program), "--version"],
                                         env=env, capture_output=True, timeout=120)
                 self.assertEqual(result.stdout.decode().replace("\r\n", "\n"),
