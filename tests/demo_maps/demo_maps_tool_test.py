@@ -41,6 +41,9 @@ CASES = [
      "location.txt, which is a symbolic link", {"location.txt": ("link", "nowhere")}, None),
     ("a write that fails names the system's reason", {}, ["DIR"], 1,
      "cannot write DIR/location.txt: File too large", {}, limit_file_size),
+    ("a failed write leaves the old file whole", {"location.txt": b"mine"}, ["--force", "DIR"],
+     1, "cannot write DIR/location.txt: File too large", {"location.txt": b"mine"},
+     limit_file_size),
     ("a folder inside a file", {}, ["DIR/victim/maps"], 1,
      "cannot make the folder DIR/victim/maps: Not a directory", {}, None),
 ]
