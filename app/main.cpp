@@ -4,9 +4,11 @@
 
 #include <iostream>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "catalogue/fatal_error.h"
+#include "catalogue/game_facts.h"
 #include "platform/application.h"
 #include "tolvarn_version.h"
 #include "viewer/main_window.h"
@@ -20,6 +22,11 @@ int main(int argc, char** argv) {
     }
   }
   tolvarn::platform::Application app(argc, argv, "Tolvarn teleport location tool");
+  // The program reads its files from the folder it was started in.
+  tolvarn::platform::SetStartUpAdvice(
+      tolvarn::ErrorKind::FileNotFound,
+      "Start the viewer in the folder that holds location.txt and lev0.bmp to lev" +
+          std::to_string(tolvarn::kLevelCount - 1) + ".bmp.");
   // Failures inside notifications are reported at the platform's boundary; this catches
   // those that arise while the window is being built.
   try {

@@ -3,9 +3,7 @@
 #include <memory>
 #include <string>
 
-namespace tolvarn {
-class FatalError;
-}
+#include "catalogue/fatal_error.h"
 
 namespace tolvarn::platform {
 
@@ -32,5 +30,10 @@ class Application {
 
 // Shows the report of a failure and ends the program with exit status 1.
 [[noreturn]] void ReportFatal(const FatalError& error);
+
+// What the user can do about a failure of this kind that ends the program while it starts,
+// before any window was shown: the report gives it on a line of its own after the failure
+// (after ". " on standard error).
+void SetStartUpAdvice(ErrorKind kind, std::string advice);
 
 }  // namespace tolvarn::platform

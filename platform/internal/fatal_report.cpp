@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -18,6 +19,9 @@ namespace {
 struct ReportState {
   std::string title;
   bool inProgress = false;
+  bool windowShown = false;
+  std::optional<ErrorKind> adviceKind;
+  std::string advice;
 };
 
 ReportState& State() {
@@ -48,6 +52,8 @@ namespace detail {
 
 void SetReportTitle(std::string title) { State().title = std::move(title); }
 
+void NoteWindowShown() { State().windowShown = true; }
+
 bool ReportInProgress() { return State().inProgress; }
 
 void ReportOutOfMemory(const char* notification) {
@@ -62,6 +68,23 @@ void ReportOutOfMemory(const char* notification) {
 
 }  // namespace detail
 
-void ReportFatal(const FatalError& error) { Report(error.what()); }
+void ReportFatal(const FatalError& error) {
+  const ReportState& state = State();
+  if (state.windowShown || state.adviceKind != error.kind()) {
+    Report(error.what());
+  }
+  std::string text;
+  try {
+    text = std::string(error.what()) + ".\n" + state.advice;
+  } catch (const std::bad_alloc&) {
+    Report(error.what());
+  }
+  Report(text.c_str());
+}
+
+void SetStartUpAdvice(ErrorKind kind, std::string advice) {
+  State().adviceKind = kind;
+  State().advice = std::move(advice);
+}
 
 }  // namespace tolvarn::platform

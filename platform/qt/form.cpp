@@ -11,6 +11,7 @@
 
 #include "platform/control.h"
 #include "platform/internal/fatal_boundary.h"
+#include "platform/internal/fatal_report.h"
 #include "platform/internal/geometry.h"
 #include "platform/qt/font_set_up.h"
 #include "platform/qt/qt_access.h"
@@ -123,6 +124,7 @@ void FormWindow::showEvent(QShowEvent* event) {
     return;
   }
   shown_ = true;
+  detail::NoteWindowShown();
   if (firstFocus != nullptr && focusWidget() == nullptr) {
     firstFocus->setFocus(Qt::OtherFocusReason);
   }

@@ -8,6 +8,7 @@
 #include "catalogue/fatal_error.h"
 #include "platform/control.h"
 #include "platform/internal/fatal_boundary.h"
+#include "platform/internal/fatal_report.h"
 #include "platform/internal/geometry.h"
 #include "platform/win32/win32_access.h"
 #include "platform/win32/win32_form.h"
@@ -282,6 +283,7 @@ void Form::show() {
     SetFocus(form.tabOrder.front());
   }
   form.shown = true;
+  detail::NoteWindowShown();
   form.notifiedSize = ClientSize(form.window);
   form.notifiedMinimised = IsIconic(form.window) != FALSE;
   form.notifiedMaximised = IsZoomed(form.window) != FALSE;

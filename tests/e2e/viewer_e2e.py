@@ -22,6 +22,8 @@ SKIP = 77
 MAIN_CAPTION = r"^Tolvarn teleport location tool \("
 REPORT_TITLE = r"^Tolvarn teleport location tool$"
 BOX_TITLE = r"^Teleport coordinates$"
+START_UP_ADVICE = ("Start the viewer in the folder that holds location.txt and lev0.bmp to "
+                   "lev5.bmp.")
 START_CLIENT = (761, 529)  # client area under the menu bar at start-up, in pixels
 BORDER = 2  # the viewport's sunken border
 BAR = 17  # scroll bar thickness and status line height (255 twips)
@@ -463,6 +465,11 @@ def case_startup_failure(ctx, name):
         lines = viewer.stderr().splitlines()
         if not any(line.startswith(kind + ": ") for line in lines):
             raise Failure(f"standard error does not begin a line with {kind!r}: {lines!r}")
+        if kind == "File not found":
+            # At start-up the report names the folder looked in and says what to do.
+            ending = f": there is no such file in {viewer.folder}. {START_UP_ADVICE}"
+            if not any(line.endswith(ending) for line in lines):
+                raise Failure(f"standard error has no line ending {ending!r}: {lines!r}")
         if session.accessibility:
             alerts = wait_until(lambda: a11y.find(viewer.accessible(), a11y.ROLE_ALERT), WAIT,
                                 "the report on the accessibility bus")

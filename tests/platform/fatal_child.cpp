@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
   }
 
   platform::Application app(argc, argv, "Tolvarn teleport location tool");
+  platform::SetStartUpAdvice(ErrorKind::FileNotFound, "Start it in the folder of the maps.");
   platform::Form form("Child", 11415, 7935);
   platform::ScrollBar bar(form, platform::Orientation::Horizontal);
   platform::PictureBox viewport(form, platform::PictureBox::Kind::Viewport);
@@ -134,6 +135,11 @@ int main(int argc, char** argv) {
       PressViewport(viewport);
       Say("after the failing step");
     });
+  } else if (mode == "not-found-later") {
+    items.onClick([](std::int16_t) {
+      throw FatalError(ErrorKind::FileNotFound, "lev1.bmp: there is no such file in /maps");
+    });
+    QTimer::singleShot(0, [&] { qt::ActionOf(items, 1)->trigger(); });
   } else if (mode == "during-report") {
     // A menu click fails; while its report is open, a click, a press and a bar step
     // arrive, and none of their handlers may run.

@@ -23,8 +23,12 @@ void FatalReportTest::failureIsReportedAndEndsTheProgram_data() {
   const QStringList never = {"after the failing step", "no failure"};
   QTest::newRow("start-up, in the load notification")
       << "load"
-      << "File not found: location.txt in the working folder" << true << false << QStringList{}
-      << QStringList{"shown", "size notification", "no failure"};
+      << "File not found: location.txt in the working folder.\nStart it in the folder of the maps."
+      << true << false << QStringList{} << QStringList{"shown", "size notification", "no failure"};
+  QTest::newRow("file not found once the window was shown: no start-up advice")
+      << "not-found-later"
+      << "File not found: lev1.bmp: there is no such file in /maps" << true << true
+      << QStringList{"shown"} << never;
   QTest::newRow("change notification nested in the size notification")
       << "nested"
       << "Bad picture: lev3.bmp: not a bitmap\nread at offset 0" << true << true
