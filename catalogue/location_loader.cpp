@@ -107,9 +107,9 @@ class LocationLoader {
     }
   }
 
-  // The field's text from the first byte that cannot belong to a number, up to its end or
-  // as much as a report shows, whichever comes first; for the report only, so the rest of
-  // the field is never read.
+  // Reports a field that holds something other than a number. The report quotes the field
+  // as read so far and what follows of it, up to its end or as much as a report shows,
+  // whichever comes first; nothing beyond that is read.
   [[noreturn]] void FailNotANumber(std::string_view field, Number& number) {
     for (int c = in_.peek(); c != kEnd && c != ',' && !IsLineEnd(c) && !number.cut;
          c = in_.peek()) {

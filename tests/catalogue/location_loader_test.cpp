@@ -1,4 +1,4 @@
-#include "catalogue/location_table.h"
+#include "catalogue/location_loader.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "catalogue/fatal_error.h"
-#include "catalogue/location_loader.h"
+#include "catalogue/location_table.h"
 
 namespace tolvarn {
 namespace {
