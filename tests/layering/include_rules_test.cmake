@@ -20,6 +20,7 @@ set(cases
   "app/extra.cpp|#include \"platform/internal/geometry.h\"|app/extra.cpp includes \"platform/internal/geometry.h\""
   "tools/extra.cpp|#include \"viewer/main_window.h\"|tools/extra.cpp includes \"viewer/main_window.h\""
   "tools/extra.cpp|#include <QImage>|tools/extra.cpp includes <QImage>"
+  "platform/qt/extra.cpp|#include <viewer/main_window.h>|platform/qt/extra.cpp includes \"viewer/main_window.h\""
   "viewer/extra.cpp|#include \"platform/form.h\"|"
 )
 
