@@ -12,7 +12,8 @@ namespace tolvarn::platform {
 // the report: a critical message box titled with the report title, the same text as one
 // line on standard error, then the end of the program with exit status 1. Every window
 // carries the program's icon where the program has one built in: on Qt the resources
-// ":/program-icon/SIZE.png" for SIZE 16, 32, 48 and 64; on Win32 the icon resource 1.
+// ":/program-icon/SIZE.rgba" (8-bit RGBA pixels, row by row) for SIZE 16, 32, 48 and 64; on
+// Win32 the icon resource 1.
 class Application {
  public:
   Application(int& argc, char** argv, std::string reportTitle);

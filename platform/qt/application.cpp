@@ -1,9 +1,11 @@
 #include "platform/application.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QFile>
 #include <QIcon>
-#include <QSize>
+#include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <string>
 #include <utility>
@@ -29,17 +31,26 @@ void ShowReportBox(const std::string& title, const char* text) {
 
 namespace {
 
-// The sizes a window manager asks for. Each file is read only when a window is first
-// shown, by Qt's own PNG reader, no image plugin.
+// The sizes a window manager asks for, as uncompressed 8-bit RGBA: decoding a PNG would
+// make Qt look through its image plugins first, a cost at every start.
 void SetProgramIcon() {
   QIcon icon;
   for (const int size : {16, 32, 48, 64}) {
-    const QString file = QStringLiteral(":/program-icon/%1.png").arg(size);
-    if (QFile::exists(file)) {
-      icon.addFile(file, QSize(size, size));
+    QFile file(QStringLiteral(":/program-icon/%1.rgba").arg(size));
+    if (!file.open(QIODevice::ReadOnly)) {
+      continue;
     }
+    const QByteArray pixels = file.readAll();
+    if (pixels.size() != qsizetype{4} * size * size) {
+      continue;
+    }
+    const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), size, size, 4 * size,
+                       QImage::Format_RGBA8888);
+    icon.addPixmap(QPixmap::fromImage(image));
   }
-  QApplication::setWindowIcon(icon);
+  if (!icon.isNull()) {
+    QApplication::setWindowIcon(icon);
+  }
 }
 
 }  // namespace
