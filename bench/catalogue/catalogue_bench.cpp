@@ -1,15 +1,17 @@
 // Area lookup on a full level, against a plain scan over an array of structs in the same
 // run, the cost of building each readout text, and a readout over a very long name against
-// one that copies it whole.
+// one that copies it whole, and loading a list with one 10 MB field.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "catalogue/area_lookup.h"
+#include "catalogue/fatal_error.h"
 #include "catalogue/location_loader.h"
 #include "catalogue/readout_text.h"
 
@@ -178,6 +180,39 @@ void BM_ReadoutCopyingWholeName(benchmark::State& state) {
 // Argument: the name's length in bytes: short, the most that is shown whole, 10 MB.
 BENCHMARK(BM_ReadoutOverName)->ArgName("nameBytes")->Arg(24)->Arg(1000)->Arg(10'000'000);
 BENCHMARK(BM_ReadoutCopyingWholeName)->ArgName("nameBytes")->Arg(24)->Arg(1000)->Arg(10'000'000);
+
+// A 10 MB field: 0, a digit string reported as an Overflow; 1, a name that loads.
+const std::string& LongFieldFile(std::int64_t which) {
+  static const std::string digits = "0," + std::string(10'000'000, '7') + ",1,2,3\r\nA\r\n";
+  static const std::string name = "0,0,0,9,9\r\n" + std::string(10'000'000, 'n') + "\r\n";
+  return which == 0 ? digits : name;
+}
+
+// Loading a list with one 10 MB field, against the floor of one pass over its bytes in the
+// same run (counting line ends).
+void BM_LoadLongField(benchmark::State& state) {
+  const std::string& bytes = LongFieldFile(state.range(0));
+  for (auto _ : state) {
+    LocationTable table;
+    try {
+      LoadLocationsFromBytes(table, bytes, "location.txt");
+    } catch (const FatalError& error) {
+      benchmark::DoNotOptimize(error.what());
+    }
+    benchmark::DoNotOptimize(table);
+  }
+}
+
+void BM_OnePassFloor(benchmark::State& state) {
+  const std::string& bytes = LongFieldFile(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::count(bytes.begin(), bytes.end(), '\n'));
+  }
+}
+
+// Argument 0: a 10 MB digit string; 1: a 10 MB name.
+BENCHMARK(BM_LoadLongField)->ArgName("name")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnePassFloor)->ArgName("name")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tolvarn
