@@ -20,7 +20,7 @@ namespace tolvarn::platform {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TolvarnForm";
-// The application icon's resource number in the program's resources.
+// The program's icon, where it has one built in.
 constexpr int kIconResource = 1;
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
@@ -34,7 +34,11 @@ void RegisterFormClass() {
     type.cbSize = sizeof(type);
     type.lpfnWndProc = &FormProcedure;
     type.hInstance = instance;
-    type.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
+    type.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource),
+                                               IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    type.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource),
+                                                 IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     if (type.hIcon == nullptr) {
       type.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
     }
@@ -279,8 +283,9 @@ void Form::show() {
   ShowWindow(form.window, SW_SHOWNORMAL);
   UpdateWindow(form.window);
   SetForegroundWindow(form.window);
-  if (!form.tabOrder.empty() && GetFocus() != form.tabOrder.front()) {
-    SetFocus(form.tabOrder.front());
+  if (!form.tabOrder.empty()) {
+    form.lastFocus = form.tabOrder.front();
+    SetFocus(form.lastFocus);
   }
   form.shown = true;
   detail::NoteWindowShown();
@@ -340,6 +345,7 @@ bool HandleTabKey(const MSG& message) {
     HWND candidate = order[static_cast<std::size_t>(index)];
     if (IsWindowVisible(candidate) && IsWindowEnabled(candidate)) {
       SetFocus(candidate);
+      form->lastFocus = candidate;
       break;
     }
   }

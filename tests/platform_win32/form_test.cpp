@@ -193,6 +193,11 @@ TEST(Win32Form, TabMovesTheFocusInTheOrderGivenAndPassesOverControlsLeftOut) {
   Label third(form);
   form.setTabOrder({&first, &second, &third});
   form.show();
+  // The X server activates the window in its own time; the focus must survive that.
+  for (int i = 0; i < 100 && GetActiveWindow() != WindowOf(form); ++i) {
+    PumpMessages();
+    Sleep(20);
+  }
   PumpMessages();
   EXPECT_EQ(GetFocus(), WindowOf(first));
   EXPECT_EQ(GetWindowLongPtrW(WindowOf(left_out), GWL_STYLE) & WS_TABSTOP, 0);
