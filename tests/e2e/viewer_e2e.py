@@ -356,6 +356,28 @@ def case_ctrl_c_copies_the_click_box(ctx):
         session.close()
 
 
+def case_wheel_scrolls_the_map(ctx):
+    """A notch of the wheel over the map scrolls three arrow steps (48 pixels) down; with
+    Shift held, right; a notch back up returns."""
+    lev0 = Image.from_bmp(os.path.join(ctx.maps, "lev0.bmp"))
+    session = XSession()
+    try:
+        viewer = Viewer(session, ctx)
+        window = viewer.main_window()
+        expect_view(ctx, viewer, window, lev0, "level 0 from its top-left corner")
+        move_to_viewport(viewer, window, 300, 200)
+        session.xdotool("click", "5")
+        expect_view(ctx, viewer, window, lev0, "level 0 a notch down", scroll=(0, 48))
+        session.xdotool("keydown", "shift", "click", "5", "keyup", "shift")
+        expect_view(ctx, viewer, window, lev0, "level 0 a notch down and right",
+                    scroll=(48, 48))
+        session.xdotool("click", "4")
+        expect_view(ctx, viewer, window, lev0, "level 0 a notch right", scroll=(48, 0))
+        viewer.expect_running()
+    finally:
+        session.close()
+
+
 def png_pixels(path):
     """(width, height, ARGB values row by row) of a PNG file, read through ImageMagick."""
     size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True,
@@ -503,6 +525,7 @@ CASES = {
     "minimise_and_restore": case_minimise_and_restore,
     "ctrl_c_copies_the_click_box": case_ctrl_c_copies_the_click_box,
     "window_icon": case_window_icon,
+    "wheel_scrolls_the_map": case_wheel_scrolls_the_map,
 }
 for _name in STARTUP_FAILURES:
     CASES[f"startup_failure.{_name}"] = (lambda n: lambda ctx: case_startup_failure(ctx, n))(_name)
