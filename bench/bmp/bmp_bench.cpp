@@ -1,10 +1,11 @@
-// Loading a map picture, for every way the decoder converts pixels: the loader (all the
-// cores it may use), the decoder on one thread, and Qt's reader with its result converted to
-// the loader's RGB32, each against the floor: one thread reading the file in 256 KiB pieces
-// and writing 4 bytes a pixel into fresh memory. The files are written to a temporary
-// folder and read once first, so they are warm in the page cache. Quote each figure as a
-// ratio to the floor of the same file in the same run; run it under `taskset -c 0` for one
-// core.
+// Loading a map picture, for every way the decoder converts pixels: the decoder into fresh
+// memory on one thread (decoder/FILE/1) and on the threads it chooses (decoder/FILE/0), the
+// loader (which reuses the memory of the picture it loaded before), and Qt's reader with its
+// result converted to the loader's RGB32, each against the floor: one thread reading the
+// file in 256 KiB pieces and writing 4 bytes a pixel into fresh memory. The files are
+// written to a temporary folder and read once first, so they are warm in the page cache.
+// Quote each figure as a ratio to the floor of the same file in the same run (ratios.py);
+// run it under `taskset -c 0` for one core.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
         ->UseRealTime();
     benchmark::RegisterBenchmark(("decoder/" + file.label).c_str(), Decoder, file)
         ->Arg(1)
+        ->Arg(0)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark(("qt/" + file.label).c_str(), QtReader, file)
