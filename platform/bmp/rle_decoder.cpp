@@ -1,6 +1,7 @@
 #include "platform/bmp/rle_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -130,7 +131,14 @@ class Canvas {
 class RleRun {
  public:
   RleRun(const BmpFormat& format, const std::string& name, const Canvas* canvas)
-      : format_(format), name_(name), canvas_(canvas) {}
+      : format_(format), name_(name), canvas_(canvas) {
+    if (canvas != nullptr && format.layout == Layout::Rle4) {
+      for (unsigned byte = 0; byte < 256; ++byte) {
+        pairs_[2 * byte] = format.palette[byte >> 4];
+        pairs_[2 * byte + 1] = format.palette[byte & 15];
+      }
+    }
+  }
 
   // Follows the codes from `in` and `at` until the end of the picture or the code at
   // `stop`. Without a canvas, records in `starts` the first code at or after each of
@@ -170,6 +178,8 @@ class RleRun {
   const BmpFormat& format_;
   const std::string& name_;
   const Canvas* canvas_;
+  // At 4 bits a pixel, the two colours of every byte of literal pixels.
+  std::array<std::uint32_t, 512> pairs_{};
 };
 
 template <bool Four>
@@ -207,9 +217,7 @@ void RleRun::PaintLiteral(std::uint32_t* out, const std::uint8_t* data, unsigned
   if (Four) {
     unsigned i = 0;
     for (; i + 2 <= count; i += 2) {
-      const unsigned byte = data[i / 2];
-      out[i] = palette[byte >> 4];
-      out[i + 1] = palette[byte & 15];
+      std::memcpy(out + i, pairs_.data() + 2 * data[i / 2], 8);
       all &= out[i] & out[i + 1];
     }
     if (i < count) {
