@@ -24,10 +24,23 @@ constexpr std::size_t kLongestCode = 2 + 256;
 
 std::string Num(std::uint64_t value) { return std::to_string(value); }
 
-// Runs are short, a few to a few dozen pixels: four pixels a store, the last store
-// overlapping the one before rather than a pixel at a time.
-inline void FillPixels(std::uint32_t* out, unsigned count, std::uint32_t colour) {
+// The most pixels a run writes at once, past its end where there is room.
+constexpr unsigned kSpill = 32;
+
+// Runs are short, a few to a few dozen pixels. Where `room` pixels from `out` may be written
+// (later codes write the pixels past the run), a run of up to kSpill pixels is kSpill
+// pixels written in one go, with no loop whose end the processor must guess; otherwise four
+// pixels a store, the last overlapping the one before.
+inline void FillPixels(std::uint32_t* out, unsigned count, std::uint32_t colour,
+                       std::uint64_t room) {
 #if defined(TOLVARN_SSE2_FILL)
+  if (count <= kSpill && room >= kSpill) {
+    const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+    for (unsigned i = 0; i < kSpill; i += 4) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), four);
+    }
+    return;
+  }
   if (count >= 4) {
     const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
     std::uint32_t* const last = out + count - 4;
@@ -141,11 +154,12 @@ class RleRun {
   }
 
   // Follows the codes from `in` and `at` until the end of the picture or the code at
-  // `stop`. Without a canvas, records in `starts` the first code at or after each of
+  // `stop`; pixels before pixel `ahead` (in file order) are this run's to write early.
+  // Without a canvas, records in `starts` the first code at or after each of
   // `marks` (pixel counts in file order).
   template <bool Four, bool Paint>
-  void Run(RleStream& in, Position at, std::uint64_t stop, const std::vector<std::uint64_t>& marks,
-           std::vector<ShareStart>& starts) const;
+  void Run(RleStream& in, Position at, std::uint64_t stop, std::uint64_t ahead,
+           const std::vector<std::uint64_t>& marks, std::vector<ShareStart>& starts) const;
 
  private:
   [[noreturn]] void Reject(const std::string& reason) const { RejectPicture(name_, reason); }
@@ -170,7 +184,8 @@ class RleRun {
     }
   }
   template <bool Four>
-  void PaintRun(std::uint32_t* out, unsigned count, unsigned value, std::uint64_t code) const;
+  void PaintRun(std::uint32_t* out, unsigned count, unsigned value, std::uint64_t code,
+                std::uint64_t room) const;
   template <bool Four>
   void PaintLiteral(std::uint32_t* out, const std::uint8_t* data, unsigned count,
                     std::uint64_t code) const;
@@ -183,16 +198,16 @@ class RleRun {
 };
 
 template <bool Four>
-void RleRun::PaintRun(std::uint32_t* out, unsigned count, unsigned value,
-                      std::uint64_t code) const {
+void RleRun::PaintRun(std::uint32_t* out, unsigned count, unsigned value, std::uint64_t code,
+                      std::uint64_t room) const {
   if (!Four) {
-    FillPixels(out, count, Colour(value, code));
+    FillPixels(out, count, Colour(value, code), room);
     return;
   }
   const std::uint32_t first = Colour(value >> 4, code);
   const std::uint32_t second = count > 1 ? Colour(value & 15, code) : first;
   if (first == second) {
-    FillPixels(out, count, first);
+    FillPixels(out, count, first, room);
     return;
   }
   // Two colours in turn: a pair of pixels a store.
@@ -240,7 +255,7 @@ void RleRun::PaintLiteral(std::uint32_t* out, const std::uint8_t* data, unsigned
 }
 
 template <bool Four, bool Paint>
-void RleRun::Run(RleStream& in, Position at, std::uint64_t stop,
+void RleRun::Run(RleStream& in, Position at, std::uint64_t stop, std::uint64_t ahead,
                  const std::vector<std::uint64_t>& marks, std::vector<ShareStart>& starts) const {
   const int w = format_.width;
   const int h = format_.height;
@@ -275,7 +290,10 @@ void RleRun::Run(RleStream& in, Position at, std::uint64_t stop,
     if (count > 0) {
       CheckRun(at, count, code);
       if (Paint) {
-        PaintRun<Four>(row + at.x, count, value, code);
+        // Pixels past the run may be written up to the row's end and the share's.
+        const std::uint64_t room = std::min<std::uint64_t>(
+            static_cast<std::uint64_t>(w - at.x), ahead - (std::uint64_t{1} * at.y * w + at.x));
+        PaintRun<Four>(row + at.x, count, value, code, room);
       }
       at.x += static_cast<int>(count);
       continue;
@@ -334,22 +352,22 @@ void RleDecoder::Decode(std::uint32_t* pixels, std::size_t stride, unsigned thre
   const RleRun scanner(format_, name_, nullptr);
   std::vector<ShareStart> starts;
   const std::vector<std::uint64_t> noMarks;
-  auto paint = [&](RleStream& in, Position at, std::uint64_t stop) {
+  const std::uint64_t pixelCount = std::uint64_t{1} * format_.width * format_.height;
+  auto paint = [&](RleStream& in, Position at, std::uint64_t stop, std::uint64_t ahead) {
     std::vector<ShareStart> none;
     if (four) {
-      painter.Run<true, true>(in, at, stop, noMarks, none);
+      painter.Run<true, true>(in, at, stop, ahead, noMarks, none);
     } else {
-      painter.Run<false, true>(in, at, stop, noMarks, none);
+      painter.Run<false, true>(in, at, stop, ahead, noMarks, none);
     }
   };
   if (threads <= 1) {
     RleStream in(source_, begin, end, pieceBytes);
-    paint(in, {}, kNoStop);
+    paint(in, {}, kNoStop, pixelCount);
     return;
   }
 
   // The first pass: where each share of equal pixel count starts.
-  const std::uint64_t pixelCount = std::uint64_t{1} * format_.width * format_.height;
   std::vector<std::uint64_t> marks;
   for (unsigned share = 1; share < threads; ++share) {
     marks.push_back(pixelCount * share / threads);
@@ -359,9 +377,9 @@ void RleDecoder::Decode(std::uint32_t* pixels, std::size_t stride, unsigned thre
   RleStream scan(source_, begin, end, pieceBytes);
   try {
     if (four) {
-      scanner.Run<true, false>(scan, {}, kNoStop, marks, starts);
+      scanner.Run<true, false>(scan, {}, kNoStop, pixelCount, marks, starts);
     } else {
-      scanner.Run<false, false>(scan, {}, kNoStop, marks, starts);
+      scanner.Run<false, false>(scan, {}, kNoStop, pixelCount, marks, starts);
     }
   } catch (...) {
     fault = std::current_exception();
@@ -370,9 +388,12 @@ void RleDecoder::Decode(std::uint32_t* pixels, std::size_t stride, unsigned thre
   // The last share meets the first pass's fault too, unless a fault in the pixels of a
   // share comes before it in file order: the lowest share's fault is the first.
   RunShares(starts.size(), [&](std::size_t share) {
-    const std::uint64_t stop = share + 1 < starts.size() ? starts[share + 1].offset : kNoStop;
+    const bool last = share + 1 == starts.size();
+    const std::uint64_t stop = last ? kNoStop : starts[share + 1].offset;
+    const Position shareEnd = last ? Position{0, format_.height} : starts[share + 1].position;
     RleStream in(source_, starts[share].offset, end, pieceBytes);
-    paint(in, starts[share].position, stop);
+    paint(in, starts[share].position, stop,
+          std::uint64_t{1} * shareEnd.y * format_.width + shareEnd.x);
   });
   if (fault) {
     std::rethrow_exception(fault);
