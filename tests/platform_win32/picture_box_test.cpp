@@ -18,13 +18,16 @@
 #include "platform/bmp/bmp_encoder.h"
 #include "platform/form.h"
 #include "platform/picture.h"
+#include "platform/scroll_bar.h"
 #include "platform/win32/win32_access.h"
 #include "tests/platform_win32/message_pump.h"
 
 using tolvarn::FatalError;
 using tolvarn::platform::Form;
+using tolvarn::platform::Orientation;
 using tolvarn::platform::Picture;
 using tolvarn::platform::PictureBox;
+using tolvarn::platform::ScrollBar;
 using tolvarn::platform::win32::WindowOf;
 using tolvarn::tests::PumpMessages;
 
@@ -350,7 +353,7 @@ struct PointerOnForm : ViewportOnForm {
 };
 
 // The keys held, as the thread's key state holds them while a message is handled.
-void HoldKeys(std::initializer_list<int> keys) {
+void HoldKeys(const std::vector<int>& keys) {
   BYTE state[256] = {};
   for (int key : keys) {
     state[key] = 0x80;
@@ -362,7 +365,7 @@ TEST(PictureBox, PointerMessagesReportButtonsKeysAndInnerPositions) {
   struct Case {
     UINT message;
     WPARAM flags;
-    std::initializer_list<int> keys;
+    std::vector<int> keys;  // held in the thread's key state
     int x;
     int y;
     MouseSeen seen;
@@ -455,6 +458,61 @@ TEST(PictureBox, PressHoldsThePointerUntilTheLastButtonIsUp) {
   view.seen.clear();
   send(0, screen(240, 170));
   EXPECT_TRUE(view.seen.empty()) << testing::PrintToString(view.seen);
+}
+
+// A wheel message's word of keys and its signed turn.
+WPARAM Wheel(WPARAM keys, int delta) {
+  return MAKEWPARAM(keys, static_cast<WORD>(static_cast<std::int16_t>(delta)));
+}
+
+// Beyond the notches and their sums (wheel_test.cpp): the wheel stops at the ends of the
+// range, a turn back starts afresh, and the box itself reports nothing.
+TEST(PictureBox, WheelStopsAtTheEndsAndStartsAfreshOnATurnBack) {
+  struct Turn {
+    UINT message;
+    WPARAM keys;
+    int delta;
+    std::vector<int> horizontal;  // values seen by each bar's change handler
+    std::vector<int> vertical;
+  };
+  const int down = -WHEEL_DELTA;  // toward the user
+  const std::vector<Turn> turns = {
+      {WM_MOUSEWHEEL, 0, WHEEL_DELTA, {}, {}},  // at the top: nothing
+      {WM_MOUSEWHEEL, 0, down, {}, {16, 32, 48}},
+      {WM_MOUSEWHEEL, 0, 2 * WHEEL_DELTA, {}, {32, 16, 0}},  // stops at the top
+      {WM_MOUSEHWHEEL, 0, -WHEEL_DELTA, {}, {}},             // at the left: nothing
+      {WM_MOUSEWHEEL, MK_SHIFT, down, {16, 32, 48}, {}},
+      {WM_MOUSEWHEEL, 0, down / 2, {}, {}},
+      {WM_MOUSEWHEEL, 0, -down / 2, {}, {}},  // a turn back starts afresh
+      {WM_MOUSEWHEEL, 0, down / 2, {}, {}},
+      {WM_MOUSEWHEEL, 0, down / 2, {}, {16, 32, 48}},
+  };
+  PointerOnForm view;
+  ScrollBar hs(view.form, Orientation::Horizontal);
+  ScrollBar vs(view.form, Orientation::Vertical);
+  hs.setMax(3355);
+  vs.setMax(3603);
+  std::vector<int> horizontal;
+  std::vector<int> vertical;
+  hs.onChange([&] { horizontal.push_back(hs.value()); });
+  vs.onChange([&] { vertical.push_back(vs.value()); });
+  view.viewport.scrollWithWheel(hs, vs);
+  for (const Turn& turn : turns) {
+    SCOPED_TRACE(std::to_string(turn.delta) + (turn.keys != 0 ? " with Shift" : ""));
+    horizontal.clear();
+    vertical.clear();
+    SendMessageW(WindowOf(view.viewport), turn.message, Wheel(turn.keys, turn.delta),
+                 MAKELPARAM(10, 10));
+    EXPECT_EQ(horizontal, turn.horizontal);
+    EXPECT_EQ(vertical, turn.vertical);
+  }
+  EXPECT_TRUE(view.seen.empty());
+
+  // On a reversed bar the wheel follows the arrows: toward the maximum, downward.
+  vs.setMax(-76);
+  vertical.clear();
+  SendMessageW(WindowOf(view.viewport), WM_MOUSEWHEEL, Wheel(0, down), MAKELPARAM(10, 10));
+  EXPECT_EQ(vertical, (std::vector<int>{-16, -32, -48}));
 }
 
 TEST(PictureBox, PictureLoadTakesUtf8NamesAndFailsOnMissingFiles) {
