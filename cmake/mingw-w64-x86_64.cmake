@@ -25,5 +25,5 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # Tests and other programs built here run under wine when it is installed.
 find_program(TOLVARN_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(TOLVARN_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TOLVARN_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine_run ${TOLVARN_WINE})
 endif()
