@@ -125,19 +125,25 @@ def expect_view(ctx, viewer, window, picture, what, scroll=(0, 0)):
         # Read the geometry each time: a window manager may still be placing the window.
         cx, cy, cw, ch = viewer.client(window)
         width, height = inner_viewport(cw, ch)
+        left, top = cx + BORDER, cy + BORDER
         shot = session.screenshot()
-        last[0] = (width, height, first_difference(
-            shot.region(cx + BORDER, cy + BORDER, width, height),
-            picture.region(scroll[0], scroll[1], width, height)))
-        return last[0][2] is None
+        if left < 0 or top < 0 or left + width > shot.width or top + height > shot.height:
+            last[0] = (f"the {width}x{height} viewport at ({left}, {top}) is not wholly on the "
+                       f"{shot.width}x{shot.height} screen")
+            return False
+        difference = first_difference(shot.region(left, top, width, height),
+                                      picture.region(scroll[0], scroll[1], width, height))
+        if difference is None:
+            return True
+        x, y, got, want = difference
+        last[0] = (f"the {width}x{height} viewport does not show {what}: at viewport pixel "
+                   f"({x}, {y}) it shows {got} where the map has {want}")
+        return False
 
     try:
         wait_until(shows, 10, f"the viewport to show {what}", interval=0.1)
     except Failure:
-        width, height, (x, y, got, want) = last[0]
-        fail_with_screenshot(ctx, session,
-                             f"the {width}x{height} viewport does not show {what}: at viewport "
-                             f"pixel ({x}, {y}) it shows {got} where the map has {want}")
+        fail_with_screenshot(ctx, session, last[0])
 
 
 def expect_status_line_at_bottom(ctx, viewer, window):
@@ -310,12 +316,24 @@ def case_minimise_and_restore(ctx):
         viewer = Viewer(session, ctx)
         window = viewer.main_window()
         expect_view(ctx, viewer, window, lev0, "level 0 before minimising")
+        place = session.geometry(window)
         session.xdotool("windowminimize", "--sync", window)
         wait_until(lambda: session.map_state(window) == "IsUnMapped", WAIT,
                    "the window to be minimised")
         session.run(["wmctrl", "-i", "-a", hex(window)])
-        wait_until(lambda: session.map_state(window) == "IsViewable", WAIT,
-                   "the window to be restored")
+        # Openbox animates the restore: the window is viewable while its frame still travels
+        # back from where the icon went, so it is restored once it is back where it was.
+        last = [None]
+
+        def restored():
+            last[0] = (session.map_state(window), session.geometry(window))
+            return last[0] == ("IsViewable", place)
+
+        try:
+            wait_until(restored, WAIT, "the window to be restored")
+        except Failure:
+            fail_with_screenshot(ctx, session, f"the restored window is {last[0][0]} at "
+                                 f"{last[0][1]}, not viewable at {place} as before minimising")
         expect_view(ctx, viewer, window, lev0, "level 0 after restoring")
         expect_status_line_at_bottom(ctx, viewer, window)
         viewer.expect_running()
