@@ -1,5 +1,7 @@
 #include "platform/internal/fatal_report.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -16,9 +18,15 @@ namespace tolvarn::platform {
 
 namespace {
 
+// Enough for the report box and the window system's memory to draw it in.
+constexpr std::size_t kReserveBytes = std::size_t{16} << 20;
+
 struct ReportState {
   std::string title;
-  bool inProgress = false;
+  // Failures on threads of the window system may be reported while the user-interface
+  // thread reports its own.
+  std::atomic<bool> inProgress = false;
+  std::atomic<char*> reserve = nullptr;
   bool windowShown = false;
   std::optional<ErrorKind> adviceKind;
   std::string advice;
@@ -29,10 +37,12 @@ ReportState& State() {
   return state;
 }
 
+void ReleaseReserve() { delete[] State().reserve.exchange(nullptr); }
+
 [[noreturn]] void Report(const char* text) {
+  ReleaseReserve();
   ReportState& state = State();
-  const bool nested = state.inProgress;
-  state.inProgress = true;
+  const bool nested = state.inProgress.exchange(true);
   WriteReportLine(text);
   if (!nested) {
     try {
@@ -54,9 +64,18 @@ void SetReportTitle(std::string title) { State().title = std::move(title); }
 
 void NoteWindowShown() { State().windowShown = true; }
 
+void KeepReportReserve() {
+  if (State().reserve.load() == nullptr) {
+    State().reserve = new (std::nothrow) char[kReserveBytes];
+  }
+}
+
+void ReportText(const char* text) { Report(text); }
+
 bool ReportInProgress() { return State().inProgress; }
 
 void ReportOutOfMemory(const char* notification) {
+  ReleaseReserve();
   try {
     const FatalError error(ErrorKind::OutOfMemory,
                            std::string("while handling the ") + notification + " notification");

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QString>
+#include <QThread>
 #include <string>
 #include <utility>
 
@@ -14,13 +15,17 @@
 #include "platform/qt/deferred_icon_style.h"
 #include "platform/qt/font_set_up.h"
 #include "platform/qt/modal_box.h"
+#include "platform/qt/toolkit_environment.h"
+#include "platform/qt/toolkit_messages.h"
 
 namespace tolvarn::platform {
 
 namespace detail {
 
 void ShowReportBox(const std::string& title, const char* text) {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+  // Only the user-interface thread of a window system that is up can show a box.
+  if (!qt::ToolkitIsUp() || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr ||
+      QThread::currentThread() != QCoreApplication::instance()->thread()) {
     return;
   }
   qt::ShowModalBox(QMessageBox::Critical, QString::fromStdString(title), QString::fromUtf8(text),
@@ -62,10 +67,18 @@ struct Application::Impl {
 
 Application::Application(int& argc, char** argv, std::string reportTitle) {
   detail::SetReportTitle(std::move(reportTitle));
-  qt::StartFontSetUp();
-  impl_ = std::make_unique<Impl>(argc, argv);
+  detail::KeepReportReserve();
+  qt::CatchToolkitMessages();
+  {
+    // Set before the font set-up's thread starts, so that no thread reads the environment
+    // while it grows.
+    const qt::ToolkitStartUpEnvironment environment;
+    qt::StartFontSetUp();
+    impl_ = std::make_unique<Impl>(argc, argv);
+  }
   SetProgramIcon();
   QApplication::setStyle(new qt::DeferredIconStyle(QApplication::style()->name()));
+  qt::ToolkitStarted();
 }
 
 Application::~Application() = default;
