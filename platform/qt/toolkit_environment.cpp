@@ -25,7 +25,9 @@ ToolkitStartUpEnvironment::ToolkitStartUpEnvironment() {
   const bool usableRuntimeFolder = IsFolder(runtimeFolder);
   if (!usableRuntimeFolder) {
     qunsetenv("XDG_RUNTIME_DIR");
-    temporaryFolder_ = QFile::encodeName(QDir::tempPath());
+    temporaryFolder_ = qEnvironmentVariableIsSet(kTemporaryFolder)
+                           ? qgetenv(kTemporaryFolder)
+                           : QFile::encodeName(QDir::tempPath());
     qputenv(kTemporaryFolder, kUncreatableFolder);
   }
 

@@ -8,15 +8,15 @@ namespace tolvarn::platform::qt {
 // A folder in which nothing can ever be created.
 inline constexpr char kUncreatableFolder[] = "/dev/null";
 
-// The variables that Qt reads while its application object is made, set for that time so
-// that Qt writes no file and every failure of its start-up reaches the report:
+// The variables that Qt reads while its application object is made, set before any thread
+// starts, so that Qt writes no file and every failure of its start-up reaches the report:
 // - Qt's GLib event loop ends the program by a trap when no file descriptor is left, where
 //   Qt's own loop says so in a fatal message;
 // - without a session bus address, the D-Bus library starts a bus daemon that writes under
 //   $HOME/.dbus and outlives the program: where the session has no bus, Qt is told so;
 // - without a usable XDG_RUNTIME_DIR, Qt creates /tmp/runtime-USER only to look for a
-//   sandbox marker in it: while it starts, its temporary folder points where nothing can be
-//   created, and afterwards is given back.
+//   sandbox marker in it: until this object ends, Qt's temporary folder points where nothing
+//   can be created, and then it is given back.
 // What the user has set stays, apart from an XDG_RUNTIME_DIR that names no folder, which Qt
 // would create.
 class ToolkitStartUpEnvironment {
