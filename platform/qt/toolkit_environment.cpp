@@ -1,5 +1,7 @@
 #include "platform/qt/toolkit_environment.h"
 
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,13 +14,29 @@ namespace {
 
 constexpr char kTemporaryFolder[] = "TMPDIR";
 
+// Below this many open files, the X11 backing store draws through the X connection.
+constexpr rlim_t kFewestFilesForSharedMemory = 64;
+
 bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+// POSIX: the number of files the process may have open at once.
+rlim_t OpenFileLimit() {
+  rlimit limit{};
+  return getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : RLIM_INFINITY;
+}
 
 }  // namespace
 
 ToolkitStartUpEnvironment::ToolkitStartUpEnvironment() {
   if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) {
     qputenv("QT_NO_GLIB", "1");
+  }
+
+  // Qt's X11 backing store receives each shared-memory segment as a file descriptor; where
+  // none is left the X server's reply is lost, and Qt waits for it for ever.
+  if (OpenFileLimit() < kFewestFilesForSharedMemory &&
+      !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+    qputenv("QT_XCB_NO_MITSHM", "1");
   }
 
   const QString runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");

@@ -11,7 +11,8 @@ inline constexpr char kUncreatableFolder[] = "/dev/null";
 // The variables that Qt reads while its application object is made, set before any thread
 // starts, so that Qt writes no file and every failure of its start-up reaches the report:
 // - Qt's GLib event loop ends the program by a trap when no file descriptor is left, where
-//   Qt's own loop says so in a fatal message;
+//   Qt's own loop says so in a fatal message; and where few descriptors may be open, Qt
+//   draws without shared memory, whose descriptors it may wait for in vain;
 // - without a session bus address, the D-Bus library starts a bus daemon that writes under
 //   $HOME/.dbus and outlives the program: where the session has no bus, Qt is told so;
 // - without a usable XDG_RUNTIME_DIR, Qt creates /tmp/runtime-USER only to look for a

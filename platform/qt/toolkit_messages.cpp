@@ -59,7 +59,10 @@ MessageState& State() {
 }
 
 Cause CauseNamedIn(const QString& message) {
-  if (message.contains(QStringLiteral("Too many open files"))) {
+  // Qt's event loop needs a descriptor of its own on every thread; where it says it has
+  // none, the reason went to standard error past this handler.
+  if (message.contains(QStringLiteral("Too many open files")) ||
+      message.contains(QStringLiteral("without a thread pipe"))) {
     return Cause::FileDescriptors;
   }
   if (message.contains(QStringLiteral("Cannot allocate memory")) ||
