@@ -1,0 +1,479 @@
+// Hostile files and a hostile environment, through the real programs: the viewer on a
+// private X server and tolvarn-locations, each as a child process in a folder of its own.
+// Every case must end in the report of the right kind, naming the file, with exit status 1;
+// a generous deadline only turns a hang into a failure. A second test traces the viewer's
+// system calls: started in a fresh home without a session bus or a runtime folder, it must
+// create no file, no folder and start no other program.
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/viewer/map_files.h"
+
+namespace {
+
+using tolvarn::testing::EncodeMap;
+using tolvarn::testing::WriteBytes;
+using namespace std::string_literals;
+
+const QString kReportTitle = QStringLiteral("^Tolvarn teleport location tool$");
+const QString kMainWindowTitle = QStringLiteral("example\\.org/tolvarn");
+constexpr int kStartMs = 30000;
+// Far beyond any honest run, sanitizer builds included: it only turns a hang into a failure.
+constexpr int kHangGuardMs = 60000;
+// How long strace may take to end after the viewer: it ends as soon as its last tracee does.
+constexpr int kLeftoverGraceMs = 5000;
+
+enum class Program { Viewer, LocationTool };
+// Whether the report box is to appear: not where the window system cannot start, and
+// either way where memory runs out at a point that depends on the machine.
+enum class Box { Shown, None, Either };
+
+struct Limits {
+  rlim_t addressSpaceKiB = 0;  // 0: unlimited
+  rlim_t openFiles = 0;        // 0: as inherited
+};
+
+struct HostileCase {
+  const char* name;
+  std::vector<Program> programs;
+  std::function<bool(const QDir&)> makeFiles;
+  const char* kind;
+  const char* file;  // the file the report names; empty where it names none
+  Box box = Box::Shown;
+  Limits limits{};
+  std::vector<const char*> unset{};
+};
+
+std::string SmallMap() {
+  return EncodeMap(64, 48, [](int, int) { return 0x336699u; });
+}
+
+// A level 0 as large as the view assumes, whose decoded pixels alone take 64 MiB.
+std::string FullSizeMap() {
+  return EncodeMap(4096, 4096, [](int x, int y) { return static_cast<std::uint32_t>(x ^ y); });
+}
+
+bool Write(const QDir& folder, const char* name, const std::string& bytes) {
+  return WriteBytes(folder.filePath(QString::fromLatin1(name)), bytes);
+}
+
+bool WithSmallMap(const QDir& folder) { return Write(folder, "lev0.bmp", SmallMap()); }
+
+bool ValidFiles(const QDir& folder) {
+  return Write(folder, "location.txt", "0, 10, 10, 20, 20\r\nWell\r\n-1\r\n") &&
+         WithSmallMap(folder);
+}
+
+bool WithFullSizeMap(const QDir& folder) {
+  return Write(folder, "location.txt", "") && Write(folder, "lev0.bmp", FullSizeMap());
+}
+
+// A location list whose first record is followed by `record`, from line 3 on.
+std::function<bool(const QDir&)> ListWith(std::string record) {
+  return [record](const QDir& folder) {
+    return Write(folder, "location.txt", "0, 1, 2, 3, 4\r\nFirst\r\n" + record) &&
+           WithSmallMap(folder);
+  };
+}
+
+// location.txt as a link to a file that is not a regular one.
+std::function<bool(const QDir&)> ListLinkedTo(const char* target) {
+  return [target](const QDir& folder) {
+    return QFile::link(QString::fromLatin1(target), folder.filePath("location.txt")) &&
+           WithSmallMap(folder);
+  };
+}
+
+const std::vector<HostileCase>& Cases() {
+  static const std::vector<HostileCase> cases = {
+      {"location list is a FIFO",
+       {Program::Viewer, Program::LocationTool},
+       [](const QDir& folder) {
+         return mkfifo(QFile::encodeName(folder.filePath("location.txt")).constData(), 0600) == 0 &&
+                WithSmallMap(folder);
+       },
+       "Cannot open file",
+       "location.txt"},
+      {"location list is /dev/zero",
+       {Program::Viewer, Program::LocationTool},
+       ListLinkedTo("/dev/zero"),
+       "Cannot open file",
+       "location.txt"},
+      {"location list is /dev/null",
+       {Program::Viewer, Program::LocationTool},
+       ListLinkedTo("/dev/null"),
+       "Cannot open file",
+       "location.txt"},
+      {"10 MB digit field",
+       {Program::Viewer, Program::LocationTool},
+       ListWith("0, 1, 2, " + std::string(10'000'000, '7') + ", 4\r\nLong\r\n"),
+       "Overflow",
+       "location.txt"},
+      {"NUL and ESC in a number field",
+       {Program::Viewer, Program::LocationTool},
+       ListWith("0, 1, 2, 3\0\x1b[2J\x1b]0;owned\x07, 4\r\nX\r\n"s),
+       "Type mismatch",
+       "location.txt"},
+      {"long name, then a level out of range",
+       {Program::Viewer, Program::LocationTool},
+       ListWith("0, 1, 2, 3, 4\r\n" + std::string(20'000'000, 'N') + "\r\n9, 0, 0, 1, 1\r\nX\r\n"),
+       "Index out of range",
+       "location.txt"},
+      {"no display",
+       {Program::Viewer},
+       ValidFiles,
+       "No display",
+       "",
+       Box::None,
+       {},
+       {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}},
+      {"too few file descriptors",
+       {Program::Viewer},
+       ValidFiles,
+       "Cannot open file",
+       "",
+       Box::Either,
+       {0, 8}},
+      // The window system cannot even start.
+      {"address space of 100000 KiB",
+       {Program::Viewer},
+       ValidFiles,
+       "Out of memory",
+       "",
+       Box::None,
+       {100000, 0}},
+      // Level 0 cannot be decoded, or the window system runs out while it shows the window.
+      {"address space of 300000 KiB, full-size map",
+       {Program::Viewer},
+       WithFullSizeMap,
+       "Out of memory",
+       "",
+       Box::Either,
+       {300000, 0}},
+  };
+  return cases;
+}
+
+// Ends the processes that `tracer` traces, each by its id, and names them.
+QStringList EndProcessesTracedBy(qint64 tracer) {
+  QStringList ended;
+  const QByteArray tracedBy = "\nTracerPid:\t" + QByteArray::number(tracer) + "\n";
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool isProcess = false;
+    const qint64 id = entry.toLongLong(&isProcess);
+    QFile status("/proc/" + entry + "/status");
+    if (!isProcess || !status.open(QIODevice::ReadOnly) || !status.readAll().contains(tracedBy)) {
+      continue;
+    }
+    QFile command("/proc/" + entry + "/cmdline");
+    QByteArray line = command.open(QIODevice::ReadOnly) ? command.readAll() : QByteArray();
+    ended << entry + " " + QString::fromLocal8Bit(line.replace('\0', ' ').trimmed());
+    ::kill(static_cast<pid_t>(id), SIGKILL);
+  }
+  return ended;
+}
+
+// A line of standard error holds a control character where a file's bytes reached the
+// terminal unescaped.
+bool HasControlCharacter(const QByteArray& line) {
+  for (const char c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+class HostileInputTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void cleanup();
+  void hostileCaseEndsInItsReport_data();
+  void hostileCaseEndsInItsReport();
+  void viewerWritesNoFile();
+
+ private:
+  QString Xdotool(const QStringList& arguments);
+  bool WindowShows(const QString& title, QString* id = nullptr);
+  void Start(QProcess& process, const QString& program, const QStringList& arguments,
+             const QString& folder, const QProcessEnvironment& env, Limits limits);
+  QProcessEnvironment ViewerEnvironment() const;
+
+  QProcess server_;
+  QString display_;
+  QProcess child_;
+};
+
+void HostileInputTest::initTestCase() {
+  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+  if (xvfb.isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty()) {
+    QSKIP("needs Xvfb and xdotool (scripts/bootstrap installs them)");
+  }
+  // The server picks a free display itself and names it on standard output when ready.
+  server_.start(
+      xvfb, {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+  QVERIFY2(server_.waitForStarted(kStartMs), "Xvfb did not start");
+  const QDeadlineTimer deadline(kStartMs);
+  while (!server_.canReadLine() && !deadline.hasExpired()) {
+    QVERIFY2(server_.state() == QProcess::Running, server_.readAllStandardError().constData());
+    server_.waitForReadyRead(100);
+  }
+  const QByteArray line = server_.readLine().trimmed();
+  QVERIFY2(!line.isEmpty(), "Xvfb named no display");
+  display_ = ":" + QString::fromLatin1(line);
+}
+
+void HostileInputTest::cleanupTestCase() {
+  if (server_.state() != QProcess::NotRunning) {
+    server_.terminate();
+    if (!server_.waitForFinished(5000)) {
+      server_.kill();
+      server_.waitForFinished(5000);
+    }
+  }
+}
+
+void HostileInputTest::cleanup() {
+  if (child_.state() != QProcess::NotRunning) {
+    child_.kill();
+    child_.waitForFinished(5000);
+  }
+}
+
+QString HostileInputTest::Xdotool(const QStringList& arguments) {
+  QProcess tool;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display_);
+  tool.setProcessEnvironment(env);
+  tool.start("xdotool", arguments);
+  if (!tool.waitForFinished(5000)) {
+    tool.kill();
+    tool.waitForFinished(1000);
+    return {};
+  }
+  if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+    return {};
+  }
+  const QString out = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+  return out.isEmpty() ? QStringLiteral("") : out;
+}
+
+bool HostileInputTest::WindowShows(const QString& title, QString* id) {
+  const QString found = Xdotool({"search", "--onlyvisible", "--name", title});
+  if (found.isEmpty()) {
+    return false;
+  }
+  if (id != nullptr) {
+    *id = found.split('\n').first();
+  }
+  return true;
+}
+
+QProcessEnvironment HostileInputTest::ViewerEnvironment() const {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display_);
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.remove("WAYLAND_DISPLAY");
+  return env;
+}
+
+void HostileInputTest::Start(QProcess& process, const QString& program,
+                             const QStringList& arguments, const QString& folder,
+                             const QProcessEnvironment& env, Limits limits) {
+  process.setProcessEnvironment(env);
+  process.setWorkingDirectory(folder);
+  // Runs in the child between fork and exec: only the limits, nothing that allocates.
+  process.setChildProcessModifier([limits] {
+    if (limits.addressSpaceKiB != 0) {
+      const rlimit space{limits.addressSpaceKiB * 1024, limits.addressSpaceKiB * 1024};
+      setrlimit(RLIMIT_AS, &space);
+    }
+    if (limits.openFiles != 0) {
+      const rlimit files{limits.openFiles, limits.openFiles};
+      setrlimit(RLIMIT_NOFILE, &files);
+    }
+  });
+  process.start(program, arguments);
+  QVERIFY2(process.waitForStarted(kStartMs), qPrintable(program + " did not start"));
+}
+
+void HostileInputTest::hostileCaseEndsInItsReport_data() {
+  QTest::addColumn<int>("index");
+  QTest::addColumn<int>("program");
+  const std::vector<HostileCase>& cases = Cases();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    for (const Program program : cases[i].programs) {
+      const char* who = program == Program::Viewer ? "viewer" : "locations";
+      QTest::addRow("%s: %s", who, cases[i].name)
+          << static_cast<int>(i) << static_cast<int>(program);
+    }
+  }
+}
+
+void HostileInputTest::hostileCaseEndsInItsReport() {
+  QFETCH(int, index);
+  QFETCH(int, program);
+  const HostileCase& hostile = Cases()[static_cast<std::size_t>(index)];
+  const bool viewer = static_cast<Program>(program) == Program::Viewer;
+#if defined(TOLVARN_SANITIZED_BUILD)
+  if (hostile.limits.addressSpaceKiB != 0) {
+    QSKIP("the sanitizers reserve far more address space than any limit here allows");
+  }
+#endif
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  QVERIFY(hostile.makeFiles(QDir(folder.path())));
+
+  QProcessEnvironment env = viewer ? ViewerEnvironment() : QProcessEnvironment::systemEnvironment();
+  for (const char* name : hostile.unset) {
+    env.remove(QString::fromLatin1(name));
+  }
+  Start(child_, viewer ? TOLVARN_VIEWER_BINARY : TOLVARN_LOCATIONS_BINARY,
+        viewer ? QStringList() : QStringList{"check"}, folder.path(), env, hostile.limits);
+  if (QTest::currentTestFailed()) {
+    return;
+  }
+
+  bool boxShown = false;
+  const QDeadlineTimer deadline(kHangGuardMs);
+  while (child_.state() == QProcess::Running && !deadline.hasExpired()) {
+    QString box;
+    if (viewer && !boxShown && WindowShows(kReportTitle, &box)) {
+      boxShown = true;
+      QVERIFY(!Xdotool({"windowfocus", box}).isNull());
+      QVERIFY(!Xdotool({"key", "--clearmodifiers", "Return"}).isNull());
+    }
+    child_.waitForFinished(50);
+  }
+  QVERIFY2(child_.state() == QProcess::NotRunning,
+           qPrintable(QString("still running after %1 s").arg(kHangGuardMs / 1000)));
+  const QByteArray errors = child_.readAllStandardError();
+  QVERIFY2(child_.exitStatus() == QProcess::NormalExit, errors.constData());
+  QCOMPARE(child_.exitCode(), 1);
+  if (viewer && hostile.box != Box::Either) {
+    QCOMPARE(boxShown, hostile.box == Box::Shown);
+  }
+
+  // One line starts with the kind and names the file; no file's bytes reach the terminal.
+  QList<QByteArray> reports;
+  for (const QByteArray& line : errors.split('\n')) {
+    if (line.startsWith(QByteArray(hostile.kind) + ": ")) {
+      reports << line;
+    }
+  }
+  QVERIFY2(reports.size() == 1, errors.left(2000).constData());
+  QVERIFY2(reports.front().contains(hostile.file), reports.front().left(2000).constData());
+  QVERIFY2(!HasControlCharacter(reports.front()), reports.front().left(2000).toHex().constData());
+  QVERIFY2(!errors.contains("Reinstalling"), errors.left(2000).constData());
+}
+
+void HostileInputTest::viewerWritesNoFile() {
+  const QString strace = QStandardPaths::findExecutable("strace");
+  if (strace.isEmpty()) {
+    QSKIP("needs strace (scripts/bootstrap installs it)");
+  }
+  QTemporaryDir work;
+  QVERIFY(work.isValid());
+  QDir root(work.path());
+  QVERIFY(root.mkdir("maps") && root.mkdir("home"));
+  QVERIFY(ValidFiles(QDir(root.filePath("maps"))));
+  const QString trace = root.filePath("trace.log");
+
+  QProcessEnvironment env = ViewerEnvironment();
+  env.insert("HOME", root.filePath("home"));
+  for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME",
+                           "XDG_CACHE_HOME", "XDG_DATA_HOME", "TMPDIR"}) {
+    env.remove(name);
+  }
+  Start(child_, strace,
+        {"-f", "-qq", "-o", trace, "-e",
+         "trace=open,openat,openat2,creat,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,"
+         "symlink,symlinkat,execve",
+         TOLVARN_VIEWER_BINARY},
+        root.filePath("maps"), env, {});
+  if (QTest::currentTestFailed()) {
+    return;
+  }
+  // Up to its main window, then through the Level menu and back: by then the viewer has
+  // connected to whatever it connects to.
+  QString window;
+  const QDeadlineTimer deadline(kHangGuardMs);
+  while (!WindowShows(kMainWindowTitle, &window) && child_.state() == QProcess::Running &&
+         !deadline.hasExpired()) {
+    QThread::msleep(50);
+  }
+  QVERIFY2(!window.isEmpty(), child_.readAllStandardError().constData());
+  QVERIFY(!Xdotool({"windowfocus", window}).isNull());
+  QVERIFY(!Xdotool({"key", "--delay", "100", "alt+l", "Escape", "Escape"}).isNull());
+  // strace leaves its tracee running when it is itself told to end; the viewer is its child.
+  QFile children(QString("/proc/%1/task/%1/children").arg(child_.processId()));
+  QVERIFY(children.open(QIODevice::ReadOnly));
+  const qint64 viewerId = children.readAll().trimmed().toLongLong();
+  QVERIFY(viewerId > 0);
+  QCOMPARE(::kill(static_cast<pid_t>(viewerId), SIGTERM), 0);
+  // strace ends with the last process it traces; one still traced was started by the
+  // viewer and outlives it.
+  if (!child_.waitForFinished(kLeftoverGraceMs)) {
+    const QStringList leftovers = EndProcessesTracedBy(child_.processId());
+    QVERIFY(child_.waitForFinished(kHangGuardMs));
+    QVERIFY2(leftovers.isEmpty(), qPrintable("left running: " + leftovers.join("; ")));
+  }
+
+  QFile log(trace);
+  QVERIFY(log.open(QIODevice::ReadOnly));
+  const QByteArray calls = log.readAll();
+  if (!calls.contains("execve(")) {
+    QSKIP(qPrintable("strace cannot trace here: " + child_.readAllStandardError()));
+  }
+  // No call creates or writes a path outside /dev and /proc; the viewer's own exec is the
+  // only program started.
+  const QRegularExpression opensToWrite(QStringLiteral(
+      R"re(\b(?:open|openat|openat2)\([^"]*"([^"]*)".*\b(?:O_WRONLY|O_RDWR|O_CREAT)\b)re"));
+  const QRegularExpression creates(QStringLiteral(
+      R"re(\b(?:creat|mkdir|mkdirat|rename|renameat|renameat2|link|linkat|symlink|symlinkat)\([^"]*"([^"]*)")re"));
+  const QRegularExpression execs(QStringLiteral(R"re(\bexecve\()re"));
+  QStringList found;
+  int programs = 0;
+  for (const QByteArray& raw : calls.split('\n')) {
+    const QString line = QString::fromUtf8(raw);
+    for (const QRegularExpression* call : {&opensToWrite, &creates}) {
+      const QRegularExpressionMatch match = call->match(line);
+      if (match.hasMatch() && !match.captured(1).startsWith(QStringLiteral("/dev/")) &&
+          !match.captured(1).startsWith(QStringLiteral("/proc/"))) {
+        found << line;
+      }
+    }
+    if (line.contains(execs) && ++programs > 1) {
+      found << line;
+    }
+  }
+  QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+  QVERIFY(
+      QDir(root.filePath("home")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+QTEST_GUILESS_MAIN(HostileInputTest)
+
+#include "hostile_input_test.moc"
