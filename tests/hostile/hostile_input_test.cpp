@@ -55,7 +55,9 @@ struct HostileCase {
   std::vector<Program> programs;
   std::function<bool(const QDir&)> makeFiles;
   const char* kind;
-  const char* file;  // the file the report names; empty where it names none
+  // What the report names: the file, the variable that chose the display or the reason;
+  // empty where the failing step depends on the machine.
+  const char* names;
   Box box = Box::Shown;
   Limits limits{};
   std::vector<const char*> unset{};
@@ -140,7 +142,7 @@ const std::vector<HostileCase>& Cases() {
        {Program::Viewer},
        ValidFiles,
        "No display",
-       "",
+       "DISPLAY",
        Box::None,
        {},
        {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}},
@@ -148,7 +150,7 @@ const std::vector<HostileCase>& Cases() {
        {Program::Viewer},
        ValidFiles,
        "Cannot open file",
-       "",
+       "Too many open files",
        Box::Either,
        {0, 8}},
       // The window system cannot even start.
@@ -341,6 +343,9 @@ void HostileInputTest::hostileCaseEndsInItsReport() {
   if (hostile.limits.addressSpaceKiB != 0) {
     QSKIP("the sanitizers reserve far more address space than any limit here allows");
   }
+  if (hostile.limits.openFiles != 0) {
+    QSKIP("the sanitizers test memory through a pipe, and report false faults without one");
+  }
 #endif
   QTemporaryDir folder;
   QVERIFY(folder.isValid());
@@ -376,7 +381,7 @@ void HostileInputTest::hostileCaseEndsInItsReport() {
     QCOMPARE(boxShown, hostile.box == Box::Shown);
   }
 
-  // One line starts with the kind and names the file; no file's bytes reach the terminal.
+  // One line starts with the kind and names what failed; no file's bytes reach the terminal.
   QList<QByteArray> reports;
   for (const QByteArray& line : errors.split('\n')) {
     if (line.startsWith(QByteArray(hostile.kind) + ": ")) {
@@ -384,7 +389,7 @@ void HostileInputTest::hostileCaseEndsInItsReport() {
     }
   }
   QVERIFY2(reports.size() == 1, errors.left(2000).constData());
-  QVERIFY2(reports.front().contains(hostile.file), reports.front().left(2000).constData());
+  QVERIFY2(reports.front().contains(hostile.names), reports.front().left(2000).constData());
   QVERIFY2(!HasControlCharacter(reports.front()), reports.front().left(2000).toHex().constData());
   QVERIFY2(!errors.contains("Reinstalling"), errors.left(2000).constData());
 }
