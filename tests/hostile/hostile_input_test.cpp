@@ -48,6 +48,7 @@ enum class Box { Shown, None, Either };
 struct Limits {
   rlim_t addressSpaceKiB = 0;  // 0: unlimited
   rlim_t openFiles = 0;        // 0: as inherited
+  rlim_t dataKiB = 0;          // 0: unlimited
 };
 
 struct HostileCase {
@@ -95,6 +96,36 @@ std::function<bool(const QDir&)> ListWith(std::string record) {
   };
 }
 
+// A 1 by 1 run-length picture whose file, sparse, runs to 2 GiB of zeros: two line ends, the
+// second past the only row. The whole file read at once would take 2 GiB.
+bool WithSparseRunLengthMap(const QDir& folder) {
+  constexpr qint64 kFileBytes = qint64{2} << 30;
+  const auto u16 = [](std::string& out, std::uint32_t v) {
+    out += static_cast<char>(v & 0xff);
+    out += static_cast<char>((v >> 8) & 0xff);
+  };
+  const auto u32 = [&](std::string& out, std::uint32_t v) {
+    u16(out, v & 0xffff);
+    u16(out, v >> 16);
+  };
+  std::string header = "BM";
+  u32(header, static_cast<std::uint32_t>(kFileBytes));
+  u32(header, 0);
+  u32(header, 14 + 40 + 4);  // pixel data after the headers and one palette entry
+  for (const std::uint32_t field : {40u, 1u, 1u}) {  // header size, width, height
+    u32(header, field);
+  }
+  u16(header, 1);                                                     // planes
+  u16(header, 8);                                                     // bits per pixel
+  for (const std::uint32_t field : {1u, 0u, 2835u, 2835u, 1u, 0u}) {  // RLE8, ..., 1 colour
+    u32(header, field);
+  }
+  u32(header, 0x00ff0000);
+  QFile file(folder.filePath("lev0.bmp"));
+  return Write(folder, "location.txt", "") && Write(folder, "lev0.bmp", header) &&
+         file.resize(kFileBytes);
+}
+
 // location.txt as a link to a file that is not a regular one.
 std::function<bool(const QDir&)> ListLinkedTo(const char* target) {
   return [target](const QDir& folder) {
@@ -138,6 +169,13 @@ const std::vector<HostileCase>& Cases() {
        ListWith("0, 1, 2, 3, 4\r\n" + std::string(20'000'000, 'N') + "\r\n9, 0, 0, 1, 1\r\nX\r\n"),
        "Index out of range",
        "location.txt"},
+      {"sparse 2 GiB run-length picture",
+       {Program::Viewer},
+       WithSparseRunLengthMap,
+       "Bad picture",
+       "lev0.bmp",
+       Box::Shown,
+       {0, 0, 1000000}},
       {"no display",
        {Program::Viewer},
        ValidFiles,
@@ -316,6 +354,10 @@ void HostileInputTest::Start(QProcess& process, const QString& program,
       const rlimit files{limits.openFiles, limits.openFiles};
       setrlimit(RLIMIT_NOFILE, &files);
     }
+    if (limits.dataKiB != 0) {
+      const rlimit data{limits.dataKiB * 1024, limits.dataKiB * 1024};
+      setrlimit(RLIMIT_DATA, &data);
+    }
   });
   process.start(program, arguments);
   QVERIFY2(process.waitForStarted(kStartMs), qPrintable(program + " did not start"));
@@ -340,7 +382,7 @@ void HostileInputTest::hostileCaseEndsInItsReport() {
   const HostileCase& hostile = Cases()[static_cast<std::size_t>(index)];
   const bool viewer = static_cast<Program>(program) == Program::Viewer;
 #if defined(TOLVARN_SANITIZED_BUILD)
-  if (hostile.limits.addressSpaceKiB != 0) {
+  if (hostile.limits.addressSpaceKiB != 0 || hostile.limits.dataKiB != 0) {
     QSKIP("the sanitizers reserve far more address space than any limit here allows");
   }
   if (hostile.limits.openFiles != 0) {
