@@ -47,6 +47,10 @@ int Measure(const std::string& loader, const std::string& path) {
   } else {
     QImageReader::setAllocationLimit(1024);
     image = QImageReader(QString::fromStdString(path)).read();
+    // Qt keeps 8-bit and smaller pictures indexed: the loader's RGB32 is the like for like.
+    if (!image.isNull() && image.format() != QImage::Format_RGB32) {
+      image.convertTo(QImage::Format_RGB32);
+    }
   }
   if (image.isNull()) {
     return 1;
