@@ -23,6 +23,8 @@ namespace detail {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TolvarnPictureBox";
+// The viewport's sunken edge, in logical pixels.
+constexpr int kBorder = 2;
 
 std::int16_t KeyState(WPARAM flags) {
   std::int16_t state = 0;
@@ -155,6 +157,9 @@ class PictureBoxWindow {
  public:
   PictureBoxWindow(HWND window, PictureBox::Kind kind) : window_(window), kind_(kind) {
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    // The edge was measured while the window was being created, before this state was there.
+    SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   ~PictureBoxWindow() { SetWindowLongPtrW(window_, GWLP_USERDATA, 0); }
   PictureBoxWindow(const PictureBoxWindow&) = delete;
@@ -247,8 +252,8 @@ class PictureBoxWindow {
     if (kind_ == PictureBox::Kind::Viewport) {
       RECT outer{};
       GetWindowRect(window_, &outer);
-      const int edgeX = 2 * GetSystemMetrics(SM_CXEDGE);
-      const int edgeY = 2 * GetSystemMetrics(SM_CYEDGE);
+      const int edgeX = 2 * (GetSystemMetrics(SM_CXEDGE) + ExtraEdge());
+      const int edgeY = 2 * (GetSystemMetrics(SM_CYEDGE) + ExtraEdge());
       client.right = std::max(0L, std::min<LONG>(client.right, outer.right - outer.left - edgeX));
       client.bottom = std::max(0L, std::min<LONG>(client.bottom, outer.bottom - outer.top - edgeY));
     }
@@ -260,6 +265,11 @@ class PictureBoxWindow {
   float Logical(int devicePixels) const { return static_cast<float>(devicePixels / scale_); }
 
   void OnPaint();
+  // The system's client edge is 2 device pixels at every scale; on a high-DPI screen the
+  // viewport widens it to 2 logical pixels and draws each of its lines that much thicker.
+  int ExtraEdge() const;
+  void InsetClient(RECT& client) const;
+  void PaintEdge() const;
   void OnPress(std::int16_t button, WPARAM wParam, LPARAM lParam);
 
   // Turns the wheel into arrow steps of one bar, exactly as clicks on its arrows: three
@@ -327,6 +337,20 @@ LRESULT PictureBoxWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // the paint covers every pixel
+    case WM_NCCALCSIZE:
+      if (ExtraEdge() > 0) {
+        const LRESULT result = DefWindowProcW(window_, message, wParam, lParam);
+        InsetClient(wParam != FALSE ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
+                                    : *reinterpret_cast<RECT*>(lParam));
+        return result;
+      }
+      break;
+    case WM_NCPAINT:
+      if (ExtraEdge() > 0) {
+        PaintEdge();
+        return 0;
+      }
+      break;
     case WM_PAINT:
       OnPaint();
       return 0;
@@ -364,8 +388,39 @@ LRESULT PictureBoxWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     default:
-      return DefWindowProcW(window_, message, wParam, lParam);
+      break;
   }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+int PictureBoxWindow::ExtraEdge() const {
+  if (kind_ != PictureBox::Kind::Viewport) {
+    return 0;
+  }
+  const int wanted = static_cast<int>(std::lround(kBorder * scale_));
+  return std::max(0, wanted - GetSystemMetrics(SM_CXEDGE));
+}
+
+void PictureBoxWindow::InsetClient(RECT& client) const {
+  const int extra = ExtraEdge();
+  client.left += extra;
+  client.top += extra;
+  client.right = std::max(client.left, client.right - extra);
+  client.bottom = std::max(client.top, client.bottom - extra);
+}
+
+void PictureBoxWindow::PaintEdge() const {
+  HDC dc = GetWindowDC(window_);
+  RECT outer{};
+  GetWindowRect(window_, &outer);
+  RECT line{0, 0, outer.right - outer.left, outer.bottom - outer.top};
+  const int thickness = static_cast<int>(std::lround(scale_));
+  for (const UINT part : {BDR_SUNKENOUTER, BDR_SUNKENINNER}) {
+    for (int i = 0; i < thickness && line.left < line.right && line.top < line.bottom; ++i) {
+      DrawEdge(dc, &line, part, BF_RECT | BF_ADJUST);
+    }
+  }
+  ReleaseDC(window_, dc);
 }
 
 void PictureBoxWindow::OnPaint() {

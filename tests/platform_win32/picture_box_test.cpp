@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +21,7 @@
 #include "platform/form.h"
 #include "platform/picture.h"
 #include "platform/scroll_bar.h"
+#include "platform/win32/device_scale.h"
 #include "platform/win32/win32_access.h"
 #include "tests/platform_win32/message_pump.h"
 
@@ -28,10 +31,18 @@ using tolvarn::platform::Orientation;
 using tolvarn::platform::Picture;
 using tolvarn::platform::PictureBox;
 using tolvarn::platform::ScrollBar;
+using tolvarn::platform::win32::DeviceScale;
 using tolvarn::platform::win32::WindowOf;
 using tolvarn::tests::PumpMessages;
 
 namespace {
+
+// The program is DPI aware, as the viewer's manifest declares, so that on a high-DPI
+// screen (the high-DPI run, at 192 dots per inch) windows are placed in device pixels.
+[[maybe_unused]] const bool kDpiAware = SetProcessDPIAware() != FALSE;
+
+// Device pixels to the logical pixel, a whole number in every run of these tests.
+int Scale() { return static_cast<int>(std::lround(DeviceScale())); }
 
 // Pixel colours that tell where they lie, different for each salt.
 std::uint32_t PatternPixel(int x, int y, std::uint32_t salt) {
@@ -133,8 +144,12 @@ struct ViewportOnForm {
   PictureBox viewport;
 };
 
-// The inner area as the window shows it after a repaint, read back from its own DC.
+// The inner area as the window shows it after a repaint, read back from its own DC, in
+// device pixels.
 Expected Shown(HWND window, int width, int height) {
+  const int scale = Scale();
+  width *= scale;
+  height *= scale;
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   HDC screen = GetDC(window);
   HDC memory = CreateCompatibleDC(screen);
@@ -185,14 +200,24 @@ void ExpectShows(const PictureBox& box, const Expected& expected) {
   if (!IsWindowVisible(WindowOf(box))) {
     return;
   }
+  // Each logical pixel is a block of whole device pixels of one colour: no blur.
   const Expected shown = Shown(WindowOf(box), width, height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t want = expected[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+  const int scale = Scale();
+  for (int y = 0; y < height * scale; ++y) {
+    for (int x = 0; x < width * scale; ++x) {
+      const std::uint32_t want =
+          expected[static_cast<std::size_t>(y / scale)][static_cast<std::size_t>(x / scale)];
       ASSERT_EQ(Hex(shown[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]), Hex(want))
-          << "on screen at inner pixel (" << x << ", " << y << ")";
+          << "on screen at device pixel (" << x << ", " << y << ") of inner pixel (" << x / scale
+          << ", " << y / scale << ")";
     }
   }
+}
+
+// The high-DPI run must really run at two device pixels to the logical pixel.
+TEST(PictureBox, ScreenHasTheRequestedScale) {
+  const char* requested = std::getenv("TOLVARN_EXPECTED_SCALE");
+  EXPECT_EQ(DeviceScale(), requested != nullptr ? std::atof(requested) : 1.0);
 }
 
 TEST(PictureBox, ViewportHasATwoPixelSunkenEdge) {
@@ -202,8 +227,8 @@ TEST(PictureBox, ViewportHasATwoPixelSunkenEdge) {
   viewport.setHeight(7455);
   RECT outer{};
   GetWindowRect(WindowOf(viewport), &outer);
-  EXPECT_EQ(outer.right - outer.left, 745);
-  EXPECT_EQ(outer.bottom - outer.top, 497);
+  EXPECT_EQ(outer.right - outer.left, 745 * Scale());
+  EXPECT_EQ(outer.bottom - outer.top, 497 * Scale());
   EXPECT_EQ(viewport.innerWidth(), 741);
   EXPECT_EQ(viewport.innerHeight(), 493);
   EXPECT_NE(GetWindowLongW(WindowOf(viewport), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
@@ -393,13 +418,19 @@ TEST(PictureBox, PointerMessagesReportButtonsKeysAndInnerPositions) {
     HoldKeys(c.keys);
     view.seen.clear();
     SendMessageW(WindowOf(view.viewport), c.message, c.flags,
-                 MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)));
+                 MAKELPARAM(static_cast<WORD>(c.x * Scale()), static_cast<WORD>(c.y * Scale())));
     EXPECT_EQ(view.seen, std::vector<MouseSeen>{c.seen});
     if (c.message != WM_MOUSEMOVE) {
       EXPECT_EQ(GetFocus(), WindowOf(view.viewport));
     }
   }
   HoldKeys({});
+  // On a high-DPI screen a device pixel is a fraction of a logical pixel, and says so.
+  view.seen.clear();
+  SendMessageW(WindowOf(view.viewport), WM_MOUSEMOVE, 0,
+               MAKELPARAM(10 * Scale() + 1, 3 * Scale() + 1));
+  const float fraction = 1.0f / static_cast<float>(Scale());
+  EXPECT_EQ(view.seen, (std::vector<MouseSeen>{{false, 0, 0, 10 + fraction, 3 + fraction}}));
   // A press whose handler saw the button go up (as a message box does) holds nothing.
   SendMessageW(WindowOf(view.viewport), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
   EXPECT_EQ(GetCapture(), nullptr);
@@ -413,7 +444,7 @@ TEST(PictureBox, PressHoldsThePointerUntilTheLastButtonIsUp) {
   SetForegroundWindow(GetAncestor(box, GA_ROOT));
   PumpMessages();
   const auto screen = [&](int x, int y) {
-    POINT point{x, y};
+    POINT point{x * Scale(), y * Scale()};
     ClientToScreen(box, &point);
     return point;
   };
