@@ -41,8 +41,10 @@ std::string Json(const std::string& text) {
 }
 
 std::string Json(const RECT& rect) {
-  return "[" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " +
-         std::to_string(rect.right) + ", " + std::to_string(rect.bottom) + "]";
+  char text[64];
+  std::snprintf(text, sizeof(text), "[%ld, %ld, %ld, %ld]", rect.left, rect.top, rect.right,
+                rect.bottom);
+  return text;
 }
 
 std::string ClassOf(HWND window) {
