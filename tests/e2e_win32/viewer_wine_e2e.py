@@ -20,6 +20,7 @@ import sys
 import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import xsession  # noqa: E402
 from xsession import (SCREEN_HEIGHT, SCREEN_WIDTH, Failure, Image, XSession,  # noqa: E402
                       first_difference, wait_until)
 
@@ -47,7 +48,7 @@ class Wine:
     """A wine prefix of the session's own, so that parallel tests share no wine server,
     desktop or clipboard, and nothing of the user's ~/.wine is used."""
 
-    def __init__(self, session, wine):
+    def __init__(self, session, wine, dots_per_inch=96):
         self.session = session
         self.wine = wine
         session.env["WINEPREFIX"] = os.path.join(session.work, "wine")
@@ -69,6 +70,9 @@ class Wine:
         wait_until(lambda: glob.glob(socket) or glob.glob("/tmp/." + socket[5:]), WAIT,
                    "the wine server to listen")
         self.run("wineboot", "--init", timeout=180)
+        if dots_per_inch != 96:
+            self.run("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                     "REG_DWORD", "/d", str(dots_per_inch), "/f")
 
     def run(self, *args, timeout=WAIT):
         """Runs a Windows program to its end and returns its standard output. The output goes
@@ -400,6 +404,49 @@ def case_missing_level_picture(ctx):
         session.close()
 
 
+def case_high_dpi(ctx):
+    """On a screen of 192 dots per inch the viewer is DPI aware: its client area is twice
+    761x529 device pixels, and each map pixel is a block of 2x2 device pixels of its colour,
+    with no blur."""
+    lev0 = Image.from_bmp(os.path.join(ctx.maps, "lev0.bmp"))
+    # A screen that holds the window at twice its size: Windows keeps a window within it.
+    xsession.SCREEN_WIDTH, xsession.SCREEN_HEIGHT = 2560, 1600
+    session = XSession()
+    viewer = Viewer(session, ctx, wine=Wine(session, ctx.wine, dots_per_inch=192))
+    try:
+        client = viewer.main_window()["client"]
+        if (width_of(client), height_of(client)) != (2 * START_CLIENT[0], 2 * START_CLIENT[1]):
+            raise Failure(f"the client area is {width_of(client)}x{height_of(client)} device "
+                          f"pixels at 192 dpi, not twice {START_CLIENT[0]}x{START_CLIENT[1]}")
+        # A part of the view, in map pixels, from its top-left corner.
+        width, height = 300, 200
+        expected = []
+        for row in lev0.region(0, 0, width, height):
+            doubled = b"".join(row[3 * x:3 * x + 3] * 2 for x in range(width))
+            expected += [doubled, doubled]
+        last = [None]
+
+        def shows():
+            inner = viewport(viewer.main_window())["client"]
+            if (width_of(inner), height_of(inner)) != (2 * 740, 2 * 491):
+                last[0] = f"an inner area of {width_of(inner)}x{height_of(inner)} device pixels"
+                return False
+            shot = session.screenshot()
+            difference = first_difference(
+                shot.region(inner[0], inner[1], 2 * width, 2 * height), expected)
+            last[0] = difference and (f"at device pixel {difference[:2]} the screen shows "
+                                      f"{difference[2]} where the map has {difference[3]}")
+            return difference is None
+
+        try:
+            wait_until(shows, WAIT, "the map at two device pixels to the map pixel", interval=0.2)
+        except Failure:
+            fail_with_screenshot(ctx, session, f"at 192 dpi the viewport shows {last[0]}")
+        viewer.expect_running()
+    finally:
+        session.close()
+
+
 def write(name, data):
     def prepare(folder):
         path = os.path.join(folder, name)
@@ -471,6 +518,7 @@ CASES = {
     "pointer_readout": case_pointer_readout,
     "level_menu": case_level_menu,
     "missing_level_picture": case_missing_level_picture,
+    "high_dpi": case_high_dpi,
 }
 for _name in STARTUP_FAILURES:
     CASES[f"startup_failure.{_name}"] = (lambda n: lambda ctx: case_startup_failure(ctx, n))(_name)
