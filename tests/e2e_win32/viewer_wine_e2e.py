@@ -381,6 +381,31 @@ def case_level_menu(ctx):
         session.close()
 
 
+def case_scroll_bars(ctx):
+    """Clicks on the horizontal bar's right arrow step the view 16 map pixels each; a click
+    in the vertical bar below its thumb pages it down by the bar's length less 32."""
+    lev0 = Image.from_bmp(os.path.join(ctx.maps, "lev0.bmp"))
+    session = XSession()
+    viewer = Viewer(session, ctx)
+    try:
+        window = viewer.main_window()
+        expect_view(ctx, viewer, lev0, "level 0 from its top-left corner")
+        bars = children(window, "ScrollBar")
+        vs = next(b["rect"] for b in bars if height_of(b["rect"]) > width_of(b["rect"]))
+        hs = next(b["rect"] for b in bars if width_of(b["rect"]) > height_of(b["rect"]))
+        middle = (hs[1] + hs[3]) // 2
+        for _ in range(2):
+            session.xdotool("mousemove", hs[2] - BAR // 2, middle, "click", "1")
+        expect_view(ctx, viewer, lev0, "level 0 two arrow steps to the right", scroll=(32, 0))
+        session.xdotool("mousemove", (vs[0] + vs[2]) // 2, vs[3] - BAR - 5, "click", "1")
+        page = height_of(vs) - 32
+        expect_view(ctx, viewer, lev0, f"level 0 a page of {page} pixels down",
+                    scroll=(32, page))
+        viewer.expect_running()
+    finally:
+        session.close()
+
+
 def case_missing_level_picture(ctx):
     """Level 3 chosen from the menu without lev3.bmp: the report names the failure, Return
     ends the program with status 1."""
@@ -517,6 +542,7 @@ CASES = {
     "start_and_resize": case_start_and_resize,
     "pointer_readout": case_pointer_readout,
     "level_menu": case_level_menu,
+    "scroll_bars": case_scroll_bars,
     "missing_level_picture": case_missing_level_picture,
     "high_dpi": case_high_dpi,
 }
