@@ -207,6 +207,14 @@ const std::vector<HostileCase>& Cases() {
        "",
        Box::Either,
        {300000, 0}},
+      // Tight enough that the font library, set up beside the map's decoding, used to crash.
+      {"address space of 200000 KiB, full-size map",
+       {Program::Viewer},
+       WithFullSizeMap,
+       "Out of memory",
+       "",
+       Box::Either,
+       {200000, 0}},
   };
   return cases;
 }
