@@ -24,7 +24,7 @@ std::shared_ptr<const Picture::Native> Decode(const std::filesystem::path& path,
   native->height = decoder.height();
   const std::size_t bytes = std::size_t{4} * static_cast<std::size_t>(native->width) *
                             static_cast<std::size_t>(native->height);
-  native->pixels = bmp::PixelBuffer::Allocate(bytes);
+  native->pixels = bmp::PixelBuffer::Reuse(bytes);
   if (native->pixels.empty()) {
     throw FatalError(ErrorKind::OutOfMemory, name + ": " + std::to_string(bytes) +
                                                  " bytes for its " + std::to_string(native->width) +

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "platform/bmp/pixel_buffer.h"
 #include "platform/picture.h"
@@ -11,6 +12,12 @@ namespace tolvarn::platform {
 // A decoded picture: rows from the top, each pixel 0xFFRRGGBB, which is the memory layout
 // of a 32-bit top-down DIB (GDI ignores the top byte), so the rows go to GDI as they are.
 struct Picture::Native {
+  Native() = default;
+  // The memory goes to the next picture: a level switch then faults in no fresh pages.
+  ~Native() { bmp::PixelBuffer::Recycle(std::move(pixels)); }
+  Native(const Native&) = delete;
+  Native& operator=(const Native&) = delete;
+
   int width = 0;
   int height = 0;
   bmp::PixelBuffer pixels;

@@ -22,6 +22,7 @@
 #include "platform/picture.h"
 #include "platform/scroll_bar.h"
 #include "platform/win32/device_scale.h"
+#include "platform/win32/picture_pixels.h"
 #include "platform/win32/win32_access.h"
 #include "tests/platform_win32/message_pump.h"
 
@@ -544,6 +545,21 @@ TEST(PictureBox, WheelStopsAtTheEndsAndStartsAfreshOnATurnBack) {
   vertical.clear();
   SendMessageW(WindowOf(view.viewport), WM_MOUSEWHEEL, Wheel(0, down), MAKELPARAM(10, 10));
   EXPECT_EQ(vertical, (std::vector<int>{-16, -32, -48}));
+}
+
+// A level switch releases the old picture before it loads the new one, which then takes
+// the released memory when it fits there.
+TEST(PictureBox, ReleasedPictureMemoryServesTheNextPicture) {
+  const Fixtures fixtures;
+  const void* first = nullptr;
+  {
+    const Picture picture = fixtures.Load({64, 48, 0x102030});
+    first = picture.native()->pixels.data();
+  }
+  const Picture smaller = fixtures.Load({32, 40, 0x405060});
+  EXPECT_EQ(smaller.native()->pixels.data(), first);
+  // Its pixels are its own, not the released picture's.
+  EXPECT_EQ(smaller.native()->Row(39)[31] & 0xFFFFFFu, PatternPixel(31, 39, 0x405060));
 }
 
 TEST(PictureBox, PictureLoadTakesUtf8NamesAndFailsOnMissingFiles) {
