@@ -3,9 +3,11 @@
 // shift colours slightly when they scale) shows in an area of the screen that the X server
 // reports as damaged. Prints "MILLISECONDS PEAK_RESIDENT_KIB" and ends the program.
 //
-//   screen_probe [--cpu N] RRGGBB TIMEOUT_MS PROGRAM [ARGS...]
+//   screen_probe [--cpu N] [--trigger] RRGGBB TIMEOUT_MS PROGRAM [ARGS...]
 //
-// --cpu N pins the program (not the probe) to core N.
+// --cpu N pins the program (not the probe) to core N. --trigger times a program that only
+// makes something else show the colour (keys sent to a running viewer, say): it may end
+// before the colour shows, and no peak memory is read (-1).
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -118,8 +120,13 @@ int main(int argc, char** argv) {
     cpu = std::atoi(argv[arg + 1]);
     arg += 2;
   }
+  bool trigger = false;
+  if (arg < argc && std::strcmp(argv[arg], "--trigger") == 0) {
+    trigger = true;
+    ++arg;
+  }
   if (argc - arg < 3) {
-    Fail("usage: screen_probe [--cpu N] RRGGBB TIMEOUT_MS PROGRAM [ARGS...]");
+    Fail("usage: screen_probe [--cpu N] [--trigger] RRGGBB TIMEOUT_MS PROGRAM [ARGS...]");
   }
   const unsigned long colour = std::strtoul(argv[arg], nullptr, 16);
   const auto timeout = std::chrono::milliseconds(std::atol(argv[arg + 1]));
@@ -162,14 +169,24 @@ int main(int argc, char** argv) {
   }
 
   pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  bool ended = false;
   for (;;) {
     const auto left = timeout - (Clock::now() - start);
     if (left <= Clock::duration::zero()) {
-      Stop(pid);
+      if (!ended) {
+        Stop(pid);
+      }
       Fail("timed out before the colour showed");
     }
-    if (waitpid(pid, nullptr, WNOHANG) == pid) {
-      Fail(std::string(command[0]) + " ended before the colour showed");
+    int status = 0;
+    if (!ended && waitpid(pid, &status, WNOHANG) == pid) {
+      if (!trigger) {
+        Fail(std::string(command[0]) + " ended before the colour showed");
+      }
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        Fail(std::string(command[0]) + " failed");
+      }
+      ended = true;
     }
     if (XPending(display) == 0) {
       poll(&connection, 1, 20);
@@ -190,8 +207,10 @@ int main(int argc, char** argv) {
   }
   const double milliseconds =
       std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  const long peak = PeakResidentKib(pid);
-  Stop(pid);
+  const long peak = ended ? -1 : PeakResidentKib(pid);
+  if (!ended) {
+    Stop(pid);
+  }
   std::printf("%.2f %ld\n", milliseconds, peak);
   return 0;
 }

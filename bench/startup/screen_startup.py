@@ -26,7 +26,7 @@ MARKER = (0xF0, 0x30, 0xC8)  # red, green, blue: no noise pixel can take it (all
 MARKER_SIDE = 512
 
 
-def write_bmp(path, side):
+def write_bmp(path, side, marker=True):
     """A 24-bit level picture: noise with two blocks of the marker colour, one at the
     top-left corner (where a viewer at 1:1 shows it) and one at the centre (where a viewer
     that centres a large picture shows it), each large enough to survive scaling down."""
@@ -47,7 +47,7 @@ def write_bmp(path, side):
                   bytes(16))
         for row in range(side - 1, -1, -1):  # bottom-up
             line = bytearray(os.urandom(row_bytes).translate(halve))
-            for start in (0, centre):
+            for start in ((0, centre) if marker else ()):
                 if start <= row < start + span:
                     line[start * 3:(start + span) * 3] = blue_green_red * span
             out.write(bytes(line) + bytes(padding))
