@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "platform/form.h"
+#include "platform/internal/bar_range.h"
 #include "platform/internal/fatal_boundary.h"
 #include "platform/qt/qt_access.h"
 
@@ -30,9 +31,7 @@ constexpr int kFocusInset = 2;
 
 }  // namespace
 
-// Holds the bar's own 16-bit range and value. Qt cannot store a range whose maximum lies
-// below its minimum, so a reversed bar keeps the negated range and value in Qt: the thumb
-// is then at the left or top at the minimum and moves toward the maximum.
+// Holds the bar's own 16-bit range and value; Qt holds the native ones (see BarRange).
 class Bar : public QScrollBar {
  public:
   Bar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {
@@ -41,31 +40,24 @@ class Bar : public QScrollBar {
     setFocusPolicy(Qt::StrongFocus);
     setSingleStep(kArrowStep);
     connect(this, &QAbstractSlider::valueChanged, this,
-            [this](int qtValue) { ChangeValue(FromQt(qtValue)); });
+            [this](int qtValue) { ChangeValue(range.FromNative(qtValue)); });
   }
 
-  std::int16_t minimum = 0;
-  std::int16_t maximum = 0;
-  std::int16_t current = 0;
+  BarRange range;
   std::function<void()> change;
 
   // Clamps to the range; raises the change notification when the value moves.
   void ChangeValue(int value) {
-    const std::int16_t clamped = Clamp(value);
-    if (clamped == current) {
-      return;
+    if (range.SetValue(value)) {
+      Sync();
+      Notify("change", change);
     }
-    current = clamped;
-    Sync();
-    Notify("change", change);
   }
 
   void ChangeMax(std::int16_t max) {
-    maximum = max;
-    const std::int16_t old = current;
-    current = Clamp(current);
+    const bool moved = range.SetMax(max);
     Sync();
-    if (current != old) {
+    if (moved) {
       Notify("change", change);
     }
   }
@@ -128,22 +120,12 @@ class Bar : public QScrollBar {
   }
 
  private:
-  bool Reversed() const { return maximum < minimum; }
-  int ToQt(int value) const { return Reversed() ? -value : value; }
-  int FromQt(int qtValue) const { return Reversed() ? -qtValue : qtValue; }
-
-  std::int16_t Clamp(int value) const {
-    const int low = std::min(minimum, maximum);
-    const int high = std::max(minimum, maximum);
-    return static_cast<std::int16_t>(std::clamp(value, low, high));
-  }
-
   // Qt's range and value follow the bar's own; the bar's value is already settled, so
   // Qt's signals stay quiet.
   void Sync() {
     const QSignalBlocker blocker(this);
-    setRange(std::min(ToQt(minimum), ToQt(maximum)), std::max(ToQt(minimum), ToQt(maximum)));
-    setValue(ToQt(current));
+    setRange(range.NativeLow(), range.NativeHigh());
+    setValue(range.ToNative(range.current));
   }
 };
 
@@ -163,15 +145,15 @@ class BarAccessible : public QAccessibleWidget, public QAccessibleValueInterface
 
   QString text(QAccessible::Text type) const override {
     if (type == QAccessible::Value) {
-      return QString::number(bar()->current);
+      return QString::number(bar()->range.current);
     }
     return QAccessibleWidget::text(type);
   }
 
-  QVariant currentValue() const override { return int{bar()->current}; }
+  QVariant currentValue() const override { return int{bar()->range.current}; }
   void setCurrentValue(const QVariant& value) override { bar()->ChangeValue(value.toInt()); }
-  QVariant maximumValue() const override { return int{bar()->maximum}; }
-  QVariant minimumValue() const override { return int{bar()->minimum}; }
+  QVariant maximumValue() const override { return int{bar()->range.maximum}; }
+  QVariant minimumValue() const override { return int{bar()->range.minimum}; }
   QVariant minimumStepSize() const override { return 1; }
 
  private:
@@ -209,9 +191,9 @@ ScrollBar::ScrollBar(Form& form, Orientation orientation)
 
 ScrollBar::~ScrollBar() = default;
 
-std::int16_t ScrollBar::min() const { return impl_->bar->minimum; }
-std::int16_t ScrollBar::max() const { return impl_->bar->maximum; }
-std::int16_t ScrollBar::value() const { return impl_->bar->current; }
+std::int16_t ScrollBar::min() const { return impl_->bar->range.minimum; }
+std::int16_t ScrollBar::max() const { return impl_->bar->range.maximum; }
+std::int16_t ScrollBar::value() const { return impl_->bar->range.current; }
 void ScrollBar::setMax(std::int16_t max) { impl_->bar->ChangeMax(max); }
 void ScrollBar::setValue(std::int16_t value) { impl_->bar->ChangeValue(value); }
 void ScrollBar::onChange(std::function<void()> handler) { impl_->bar->change = std::move(handler); }

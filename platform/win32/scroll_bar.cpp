@@ -10,6 +10,7 @@
 
 #include "catalogue/fatal_error.h"
 #include "platform/form.h"
+#include "platform/internal/bar_range.h"
 #include "platform/internal/fatal_boundary.h"
 #include "platform/win32/device_scale.h"
 #include "platform/win32/win32_access.h"
@@ -37,10 +38,8 @@ HWND CreateBar(Orientation orientation, HWND parent) {
 
 }  // namespace
 
-// Holds the bar's own 16-bit range and value over a native SCROLLBAR control. The control
-// cannot hold a range whose maximum lies below its minimum, so a reversed bar keeps the
-// negated range and value in the control: its thumb is then at the left or top at the
-// minimum and moves toward the maximum. The control reports its user's steps to its
+// Holds the bar's own 16-bit range and value over a native SCROLLBAR control, which holds
+// the native ones (see BarRange). The control reports its user's steps to its
 // parent, so the bar listens on the parent for the messages that name it.
 class Bar {
  public:
@@ -57,45 +56,27 @@ class Bar {
   Bar(const Bar&) = delete;
   Bar& operator=(const Bar&) = delete;
 
-  std::int16_t minimum = 0;
-  std::int16_t maximum = 0;
-  std::int16_t current = 0;
+  BarRange range;
   std::function<void()> change;
 
   // Clamps to the range; raises the change notification when the value moves.
-  void SetValue(int value) {
-    const std::int16_t clamped = Clamp(value);
-    if (clamped == current) {
-      return;
+  void ChangeValue(int value) {
+    if (range.SetValue(value)) {
+      Sync();
+      Notify("change", change);
     }
-    current = clamped;
-    Sync();
-    Notify("change", change);
   }
 
-  void SetMax(std::int16_t max) {
-    maximum = max;
-    const std::int16_t old = current;
-    current = Clamp(current);
+  void ChangeMax(std::int16_t max) {
+    const bool moved = range.SetMax(max);
     Sync();
-    if (current != old) {
+    if (moved) {
       Notify("change", change);
     }
   }
 
  private:
   UINT_PTR Id() const { return reinterpret_cast<UINT_PTR>(this); }
-  bool Reversed() const { return maximum < minimum; }
-  int ToNative(int value) const { return Reversed() ? -value : value; }
-  int FromNative(int native) const { return Reversed() ? -native : native; }
-  int NativeLow() const { return std::min(ToNative(minimum), ToNative(maximum)); }
-  int NativeHigh() const { return std::max(ToNative(minimum), ToNative(maximum)); }
-
-  std::int16_t Clamp(int value) const {
-    const int low = std::min(minimum, maximum);
-    const int high = std::max(minimum, maximum);
-    return static_cast<std::int16_t>(std::clamp(value, low, high));
-  }
 
   // The control's range, thumb size and position follow the bar's own. The thumb is a
   // page long, so the control's top end lies a page less one past the highest value.
@@ -103,10 +84,10 @@ class Bar {
     SCROLLINFO info{};
     info.cbSize = sizeof(info);
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    info.nMin = NativeLow();
-    info.nMax = NativeHigh() + page_ - 1;
+    info.nMin = range.NativeLow();
+    info.nMax = range.NativeHigh() + page_ - 1;
     info.nPage = static_cast<UINT>(page_);
-    info.nPos = ToNative(current);
+    info.nPos = range.ToNative(range.current);
     SetScrollInfo(window_, SB_CTL, &info, TRUE);
   }
 
@@ -119,32 +100,32 @@ class Bar {
   // A step of the user's: an arrow or page click, a key, or the end of a thumb drag. The
   // drag itself moves only the control's thumb.
   void Scrolled(int request) {
-    const int native = ToNative(current);
+    const int native = range.ToNative(range.current);
     switch (request) {
       case SB_LINEUP:
-        SetValue(FromNative(native - kArrowStep));
+        ChangeValue(range.FromNative(native - kArrowStep));
         break;
       case SB_LINEDOWN:
-        SetValue(FromNative(native + kArrowStep));
+        ChangeValue(range.FromNative(native + kArrowStep));
         break;
       case SB_PAGEUP:
-        SetValue(FromNative(native - page_));
+        ChangeValue(range.FromNative(native - page_));
         break;
       case SB_PAGEDOWN:
-        SetValue(FromNative(native + page_));
+        ChangeValue(range.FromNative(native + page_));
         break;
       case SB_TOP:
-        SetValue(FromNative(NativeLow()));
+        ChangeValue(range.FromNative(range.NativeLow()));
         break;
       case SB_BOTTOM:
-        SetValue(FromNative(NativeHigh()));
+        ChangeValue(range.FromNative(range.NativeHigh()));
         break;
       case SB_THUMBPOSITION: {
         SCROLLINFO info{};
         info.cbSize = sizeof(info);
         info.fMask = SIF_TRACKPOS;
         GetScrollInfo(window_, SB_CTL, &info);
-        SetValue(FromNative(info.nTrackPos));
+        ChangeValue(range.FromNative(info.nTrackPos));
         // The value may be the one held before the drag: the thumb goes back to it.
         Sync();
         break;
@@ -201,11 +182,11 @@ ScrollBar::ScrollBar(Form& form, Orientation orientation)
 
 ScrollBar::~ScrollBar() = default;
 
-std::int16_t ScrollBar::min() const { return impl_->bar.minimum; }
-std::int16_t ScrollBar::max() const { return impl_->bar.maximum; }
-std::int16_t ScrollBar::value() const { return impl_->bar.current; }
-void ScrollBar::setMax(std::int16_t max) { impl_->bar.SetMax(max); }
-void ScrollBar::setValue(std::int16_t value) { impl_->bar.SetValue(value); }
+std::int16_t ScrollBar::min() const { return impl_->bar.range.minimum; }
+std::int16_t ScrollBar::max() const { return impl_->bar.range.maximum; }
+std::int16_t ScrollBar::value() const { return impl_->bar.range.current; }
+void ScrollBar::setMax(std::int16_t max) { impl_->bar.ChangeMax(max); }
+void ScrollBar::setValue(std::int16_t value) { impl_->bar.ChangeValue(value); }
 void ScrollBar::onChange(std::function<void()> handler) { impl_->bar.change = std::move(handler); }
 
 }  // namespace tolvarn::platform
