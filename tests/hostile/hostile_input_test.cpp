@@ -25,10 +25,12 @@
 #include <vector>
 
 #include "tests/viewer/map_files.h"
+#include "tests/viewer/private_display.h"
 
 namespace {
 
 using tolvarn::testing::EncodeMap;
+using tolvarn::testing::PrivateDisplay;
 using tolvarn::testing::WriteBytes;
 using namespace std::string_literals;
 
@@ -256,51 +258,27 @@ class HostileInputTest : public QObject {
 
  private slots:
   void initTestCase();
-  void cleanupTestCase();
   void cleanup();
   void hostileCaseEndsInItsReport_data();
   void hostileCaseEndsInItsReport();
   void viewerWritesNoFile();
 
  private:
-  QString Xdotool(const QStringList& arguments);
   bool WindowShows(const QString& title, QString* id = nullptr);
   void Start(QProcess& process, const QString& program, const QStringList& arguments,
              const QString& folder, const QProcessEnvironment& env, Limits limits);
   QProcessEnvironment ViewerEnvironment() const;
 
-  QProcess server_;
-  QString display_;
+  PrivateDisplay display_;
   QProcess child_;
 };
 
 void HostileInputTest::initTestCase() {
-  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-  if (xvfb.isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty()) {
+  if (!PrivateDisplay::Available()) {
     QSKIP("needs Xvfb and xdotool (scripts/bootstrap installs them)");
   }
-  // The server picks a free display itself and names it on standard output when ready.
-  server_.start(
-      xvfb, {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
-  QVERIFY2(server_.waitForStarted(kStartMs), "Xvfb did not start");
-  const QDeadlineTimer deadline(kStartMs);
-  while (!server_.canReadLine() && !deadline.hasExpired()) {
-    QVERIFY2(server_.state() == QProcess::Running, server_.readAllStandardError().constData());
-    server_.waitForReadyRead(100);
-  }
-  const QByteArray line = server_.readLine().trimmed();
-  QVERIFY2(!line.isEmpty(), "Xvfb named no display");
-  display_ = ":" + QString::fromLatin1(line);
-}
-
-void HostileInputTest::cleanupTestCase() {
-  if (server_.state() != QProcess::NotRunning) {
-    server_.terminate();
-    if (!server_.waitForFinished(5000)) {
-      server_.kill();
-      server_.waitForFinished(5000);
-    }
-  }
+  const QString failed = display_.Start(kStartMs);
+  QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
 void HostileInputTest::cleanup() {
@@ -310,26 +288,8 @@ void HostileInputTest::cleanup() {
   }
 }
 
-QString HostileInputTest::Xdotool(const QStringList& arguments) {
-  QProcess tool;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", display_);
-  tool.setProcessEnvironment(env);
-  tool.start("xdotool", arguments);
-  if (!tool.waitForFinished(5000)) {
-    tool.kill();
-    tool.waitForFinished(1000);
-    return {};
-  }
-  if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
-    return {};
-  }
-  const QString out = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-  return out.isEmpty() ? QStringLiteral("") : out;
-}
-
 bool HostileInputTest::WindowShows(const QString& title, QString* id) {
-  const QString found = Xdotool({"search", "--onlyvisible", "--name", title});
+  const QString found = display_.Xdotool({"search", "--onlyvisible", "--name", title});
   if (found.isEmpty()) {
     return false;
   }
@@ -341,7 +301,7 @@ bool HostileInputTest::WindowShows(const QString& title, QString* id) {
 
 QProcessEnvironment HostileInputTest::ViewerEnvironment() const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", display_);
+  env.insert("DISPLAY", display_.name());
   env.insert("QT_QPA_PLATFORM", "xcb");
   env.remove("WAYLAND_DISPLAY");
   return env;
@@ -417,8 +377,8 @@ void HostileInputTest::hostileCaseEndsInItsReport() {
     QString box;
     if (viewer && !boxShown && WindowShows(kReportTitle, &box)) {
       boxShown = true;
-      QVERIFY(!Xdotool({"windowfocus", box}).isNull());
-      QVERIFY(!Xdotool({"key", "--clearmodifiers", "Return"}).isNull());
+      QVERIFY(!display_.Xdotool({"windowfocus", box}).isNull());
+      QVERIFY(!display_.Xdotool({"key", "--clearmodifiers", "Return"}).isNull());
     }
     child_.waitForFinished(50);
   }
@@ -480,8 +440,8 @@ void HostileInputTest::viewerWritesNoFile() {
     QThread::msleep(50);
   }
   QVERIFY2(!window.isEmpty(), child_.readAllStandardError().constData());
-  QVERIFY(!Xdotool({"windowfocus", window}).isNull());
-  QVERIFY(!Xdotool({"key", "--delay", "100", "alt+l", "Escape", "Escape"}).isNull());
+  QVERIFY(!display_.Xdotool({"windowfocus", window}).isNull());
+  QVERIFY(!display_.Xdotool({"key", "--delay", "100", "alt+l", "Escape", "Escape"}).isNull());
   // strace leaves its tracee running when it is itself told to end; the viewer is its child.
   QFile children(QString("/proc/%1/task/%1/children").arg(child_.processId()));
   QVERIFY(children.open(QIODevice::ReadOnly));

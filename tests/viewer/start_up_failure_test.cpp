@@ -13,9 +13,11 @@
 #include <string>
 
 #include "tests/viewer/map_files.h"
+#include "tests/viewer/private_display.h"
 
 namespace {
 
+using tolvarn::testing::PrivateDisplay;
 using tolvarn::testing::WriteBytes;
 
 const QString kReportTitle = QStringLiteral("^Tolvarn teleport location tool$");
@@ -33,7 +35,6 @@ class StartUpFailureTest : public QObject {
 
  private slots:
   void initTestCase();
-  void cleanupTestCase();
   void cleanup();
   void startUpFailureIsReportedBeforeTheWindowShows_data();
   void startUpFailureIsReportedBeforeTheWindowShows();
@@ -42,7 +43,6 @@ class StartUpFailureTest : public QObject {
  private:
   // Runs xdotool on the private display; returns its output, or a null string when it
   // found nothing or failed.
-  QString Xdotool(const QStringList& arguments);
   // Polls for a visible window whose title matches; returns its id, or an empty string.
   QString WaitForWindow(const QString& title);
   void StartViewer(const QString& folder);
@@ -51,38 +51,16 @@ class StartUpFailureTest : public QObject {
   void CloseReportAndCheck(const QString& reportWindow, const QString& kind,
                            const QString& detailPart);
 
-  QProcess server_;
-  QString display_;
+  PrivateDisplay display_;
   QProcess viewer_;
 };
 
 void StartUpFailureTest::initTestCase() {
-  const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-  if (xvfb.isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty()) {
+  if (!PrivateDisplay::Available()) {
     QSKIP("needs Xvfb and xdotool (scripts/bootstrap installs them)");
   }
-  // The server picks a free display itself and names it on standard output when ready.
-  server_.start(
-      xvfb, {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
-  QVERIFY2(server_.waitForStarted(kWaitMs), "Xvfb did not start");
-  const QDeadlineTimer deadline(kWaitMs);
-  while (!server_.canReadLine() && !deadline.hasExpired()) {
-    QVERIFY2(server_.state() == QProcess::Running, server_.readAllStandardError().constData());
-    server_.waitForReadyRead(100);
-  }
-  const QByteArray line = server_.readLine().trimmed();
-  QVERIFY2(!line.isEmpty(), "Xvfb named no display");
-  display_ = ":" + QString::fromLatin1(line);
-}
-
-void StartUpFailureTest::cleanupTestCase() {
-  if (server_.state() != QProcess::NotRunning) {
-    server_.terminate();
-    if (!server_.waitForFinished(5000)) {
-      server_.kill();
-      server_.waitForFinished(5000);
-    }
-  }
+  const QString failed = display_.Start(kWaitMs);
+  QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
 void StartUpFailureTest::cleanup() {
@@ -92,28 +70,10 @@ void StartUpFailureTest::cleanup() {
   }
 }
 
-QString StartUpFailureTest::Xdotool(const QStringList& arguments) {
-  QProcess tool;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", display_);
-  tool.setProcessEnvironment(env);
-  tool.start("xdotool", arguments);
-  if (!tool.waitForFinished(5000)) {
-    tool.kill();
-    tool.waitForFinished(1000);
-    return {};
-  }
-  if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
-    return {};
-  }
-  QString out = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-  return out.isEmpty() ? QStringLiteral("") : out;
-}
-
 QString StartUpFailureTest::WaitForWindow(const QString& title) {
   const QDeadlineTimer deadline(kWaitMs);
   while (!deadline.hasExpired() && viewer_.state() == QProcess::Running) {
-    const QString found = Xdotool({"search", "--onlyvisible", "--name", title});
+    const QString found = display_.Xdotool({"search", "--onlyvisible", "--name", title});
     if (!found.isEmpty()) {
       return found.split('\n').first();
     }
@@ -124,7 +84,7 @@ QString StartUpFailureTest::WaitForWindow(const QString& title) {
 
 void StartUpFailureTest::StartViewer(const QString& folder) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", display_);
+  env.insert("DISPLAY", display_.name());
   env.insert("QT_QPA_PLATFORM", "xcb");
   viewer_.setProcessEnvironment(env);
   viewer_.setWorkingDirectory(folder);
@@ -134,8 +94,8 @@ void StartUpFailureTest::StartViewer(const QString& folder) {
 
 void StartUpFailureTest::CloseReportAndCheck(const QString& reportWindow, const QString& kind,
                                              const QString& detailPart) {
-  QVERIFY(!Xdotool({"windowfocus", reportWindow}).isNull());
-  QVERIFY(!Xdotool({"key", "--clearmodifiers", "Return"}).isNull());
+  QVERIFY(!display_.Xdotool({"windowfocus", reportWindow}).isNull());
+  QVERIFY(!display_.Xdotool({"key", "--clearmodifiers", "Return"}).isNull());
   QVERIFY2(viewer_.waitForFinished(kWaitMs), "the report did not close on Return");
   QCOMPARE(viewer_.exitStatus(), QProcess::NormalExit);
   QCOMPARE(viewer_.exitCode(), 1);
@@ -201,7 +161,7 @@ void StartUpFailureTest::startUpFailureIsReportedBeforeTheWindowShows() {
   const QString report = WaitForWindow(kReportTitle);
   QVERIFY2(!report.isEmpty(), viewer_.readAllStandardError().constData());
   // The report is up and the main window was never shown.
-  QVERIFY(Xdotool({"search", "--onlyvisible", "--name", kMainWindowTitle}).isNull());
+  QVERIFY(display_.Xdotool({"search", "--onlyvisible", "--name", kMainWindowTitle}).isNull());
   CloseReportAndCheck(report, kind, detailPart);
 }
 
@@ -216,12 +176,14 @@ void StartUpFailureTest::failedLevelChoiceIsReported() {
   StartViewer(folder.path());
   const QString window = WaitForWindow(kMainWindowTitle);
   QVERIFY2(!window.isEmpty(), viewer_.readAllStandardError().constData());
-  QVERIFY(Xdotool({"search", "--onlyvisible", "--name", kReportTitle}).isNull());
+  QVERIFY(display_.Xdotool({"search", "--onlyvisible", "--name", kReportTitle}).isNull());
 
   // Level menu by its access key, then down to "Level 4", whose picture is missing.
-  QVERIFY(!Xdotool({"windowfocus", window}).isNull());
-  QVERIFY(!Xdotool({"key", "--delay", "100", "alt+l", "Down", "Down", "Down", "Down", "Return"})
-               .isNull());
+  QVERIFY(!display_.Xdotool({"windowfocus", window}).isNull());
+  QVERIFY(
+      !display_
+           .Xdotool({"key", "--delay", "100", "alt+l", "Down", "Down", "Down", "Down", "Return"})
+           .isNull());
   const QString report = WaitForWindow(kReportTitle);
   QVERIFY2(!report.isEmpty(), viewer_.readAllStandardError().constData());
   CloseReportAndCheck(report, "File not found", "lev4.bmp");
