@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  tolvarn::viewer::frmMain::PrefetchFirstLevel();
   tolvarn::platform::Application app(argc, argv, "Tolvarn teleport location tool");
   // The program reads its files from the folder it was started in.
   tolvarn::platform::SetStartUpAdvice(

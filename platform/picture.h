@@ -16,7 +16,12 @@ class Picture {
   Picture& operator=(Picture&&) noexcept;
 
   // Loads a BMP file, unscaled. Throws FatalError on a missing, unreadable or bad file.
+  // Takes the result of a Prefetch of the same file when the file is unchanged since.
   static Picture Load(const std::string& fileName);
+  // Starts decoding the picture that the program will show first, on a thread of its own,
+  // so that the decoding overlaps the start of the window system. One prefetch at a time:
+  // another is ignored until a Load has taken this one.
+  static void Prefetch(const std::string& fileName);
 
   bool isNull() const;
   int width() const;

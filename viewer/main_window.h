@@ -21,6 +21,9 @@ class frmMain : public platform::Form {
 
   // Start-up (main_window.cpp).
   void Form_Load();
+  // Starts decoding the level that Form_Load shows first, before the window exists
+  // (map_view.cpp).
+  static void PrefetchFirstLevel();
 
   // Level selection and the map view (map_view.cpp).
   void level_Click(std::int16_t index);

@@ -24,6 +24,8 @@ std::int16_t ScrollMaximum(const char* bar, int extent, int innerSize) {
   return static_cast<std::int16_t>(difference);
 }
 
+std::string LevelFileName(std::int16_t level) { return "lev" + std::to_string(level) + ".bmp"; }
+
 // The whole picture, its top-left corner at minus the scroll positions, over what the
 // viewport shows; the viewport clips it.
 void PaintView(platform::PictureBox& viewport, const platform::PictureBox& holder,
@@ -44,8 +46,10 @@ void frmMain::level_Click(std::int16_t index) {
   LoadLevel();
 }
 
+void frmMain::PrefetchFirstLevel() { platform::Picture::Prefetch(LevelFileName(0)); }
+
 void frmMain::LoadLevel() {
-  const std::string fileName = "lev" + std::to_string(curLevel) + ".bmp";
+  const std::string fileName = LevelFileName(curLevel);
   // The old picture goes first, so that two level-0 maps are never held at once.
   stor.setPicture(platform::Picture());
   stor.setPicture(platform::Picture::Load(fileName));

@@ -1,10 +1,11 @@
 #include "platform/qt/font_set_up.h"
 
 #include <fontconfig/fontconfig.h>
-#include <sys/resource.h>
 
 #include <future>
 #include <system_error>
+
+#include "platform/internal/address_space.h"
 
 namespace tolvarn::platform::qt {
 
@@ -17,18 +18,11 @@ std::future<void>& FontSetUp() {
   return setUp;
 }
 
-// Under a limit on the address space the helper thread would cost its stack and its own
-// allocation arena, and the font set-up would compete with the map's decoding for what is
-// left: the font library does not survive running out of memory part-way through.
-bool AddressSpaceIsLimited() {
-  rlimit limit{};
-  return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
-}
-
 }  // namespace
 
 void StartFontSetUp() {
-  if (FontSetUp().valid() || AddressSpaceIsLimited()) {
+  // The font library does not survive running out of memory part-way through.
+  if (FontSetUp().valid() || detail::AddressSpaceIsLimited()) {
     return;
   }
   try {

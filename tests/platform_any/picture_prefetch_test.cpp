@@ -1,0 +1,178 @@
+// Decoding ahead: a load takes the prefetched picture, or its failure, only while the file is
+// as it was when the prefetch began; otherwise it decodes the file as it is now.
+
+#include "platform/internal/picture_prefetch.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "catalogue/fatal_error.h"
+#include "platform/bmp/bmp_encoder.h"
+#include "platform/picture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tolvarn::ErrorKind;
+using tolvarn::FatalError;
+using tolvarn::platform::Picture;
+using tolvarn::platform::detail::StartPicturePrefetch;
+using tolvarn::platform::detail::TakePrefetchedPicture;
+
+// 8 by 1 and 4 by 2 pixels make files of the same size.
+std::string Bmp(int width, int height) {
+  const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height), 0x336699);
+  return tolvarn::bmp::EncodeBmp24(width, height, pixels);
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::string NameOf(const fs::path& path) {
+  const std::u8string name = path.u8string();
+  return std::string(name.begin(), name.end());
+}
+
+// What the prefetch's decoding hands over: a picture decoded beforehand, whatever the file
+// holds, or a failure; and how often it ran.
+struct Decoding {
+  Picture picture;
+  std::optional<FatalError> failure;
+  std::atomic<int> runs = 0;
+};
+Decoding decoding;
+
+Picture Decode(const std::string&) {
+  ++decoding.runs;
+  if (decoding.failure) {
+    throw *decoding.failure;
+  }
+  return decoding.picture;
+}
+
+class PicturePrefetchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device seed;
+    folder_ = fs::temp_directory_path() / ("tolvarn-prefetch-" + std::to_string(seed()));
+    fs::create_directories(folder_);
+    Write(File("wide.bmp"), Bmp(8, 1));
+    decoding.picture = Picture::Load(NameOf(File("wide.bmp")));
+    decoding.failure.reset();
+    decoding.runs = 0;
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path File(const char* name) const { return folder_ / name; }
+
+  fs::path folder_;
+};
+
+struct ChangeCase {
+  const char* what;
+  std::function<void(const fs::path&)> change;
+  bool taken;
+};
+
+TEST_F(PicturePrefetchTest, TakenOnlyWhileTheFileIsUnchanged) {
+  const std::vector<ChangeCase> cases = {
+      {"unchanged", [](const fs::path&) {}, true},
+      {"rewritten at the same size, later",
+       [](const fs::path& path) {
+         Write(path, Bmp(4, 2));
+         fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(2));
+       },
+       false},
+      {"rewritten at another size", [](const fs::path& path) { Write(path, Bmp(16, 16)); }, false},
+      {"removed", [](const fs::path& path) { fs::remove(path); }, false},
+      {"replaced by a folder",
+       [](const fs::path& path) {
+         fs::remove(path);
+         fs::create_directory(path);
+       },
+       false},
+  };
+  for (const bool failing : {false, true}) {
+    for (const ChangeCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (failing ? ", decoding failed" : ""));
+      const fs::path path = File("lev0.bmp");
+      fs::remove_all(path);
+      Write(path, Bmp(8, 1));
+      if (failing) {
+        decoding.failure.emplace(ErrorKind::BadPicture, "lev0.bmp: not a bitmap");
+      }
+      StartPicturePrefetch(NameOf(path), &Decode);
+      c.change(path);
+      if (!c.taken) {
+        EXPECT_EQ(TakePrefetchedPicture(NameOf(path)), std::nullopt);
+      } else if (failing) {
+        try {
+          TakePrefetchedPicture(NameOf(path));
+          ADD_FAILURE() << "the prefetch's failure was not thrown";
+        } catch (const FatalError& error) {
+          EXPECT_STREQ(error.what(), "Bad picture: lev0.bmp: not a bitmap");
+        }
+      } else {
+        const std::optional<Picture> taken = TakePrefetchedPicture(NameOf(path));
+        ASSERT_TRUE(taken.has_value());
+        EXPECT_EQ(taken->width(), 8);
+      }
+      // Served once, taken or not.
+      EXPECT_EQ(TakePrefetchedPicture(NameOf(path)), std::nullopt);
+    }
+  }
+}
+
+TEST_F(PicturePrefetchTest, OneAtATimeAndOnlyForItsOwnFile) {
+  const fs::path first = File("lev0.bmp");
+  const fs::path other = File("lev1.bmp");
+  Write(first, Bmp(8, 1));
+  Write(other, Bmp(4, 2));
+  StartPicturePrefetch(NameOf(first), &Decode);
+  StartPicturePrefetch(NameOf(other), &Decode);
+  EXPECT_EQ(TakePrefetchedPicture(NameOf(other)), std::nullopt);
+  ASSERT_TRUE(TakePrefetchedPicture(NameOf(first)).has_value());
+  EXPECT_EQ(decoding.runs, 1);
+  // Taken, it makes room for the next.
+  StartPicturePrefetch(NameOf(other), &Decode);
+  EXPECT_TRUE(TakePrefetchedPicture(NameOf(other)).has_value());
+  EXPECT_EQ(decoding.runs, 2);
+}
+
+// The backend's own decoding, ahead of its load: the same picture or the same failure.
+TEST_F(PicturePrefetchTest, LoadAfterPrefetchGivesWhatALoadAloneGives) {
+  const fs::path path = File("lev0.bmp");
+  for (const std::string& bytes : {Bmp(16, 4), std::string(70, 'x'), Bmp(3, 5)}) {
+    Write(path, bytes);
+    std::string alone;
+    std::string ahead;
+    for (std::string* outcome : {&alone, &ahead}) {
+      if (outcome == &ahead) {
+        Picture::Prefetch(NameOf(path));
+      }
+      try {
+        const Picture picture = Picture::Load(NameOf(path));
+        *outcome = std::to_string(picture.width()) + "x" + std::to_string(picture.height());
+      } catch (const FatalError& error) {
+        *outcome = error.what();
+      }
+    }
+    EXPECT_EQ(ahead, alone);
+    EXPECT_NE(alone, "");
+  }
+}
+
+}  // namespace
