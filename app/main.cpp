@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  // Level 0 decodes on other cores while the toolkit starts; the window's load takes it.
   tolvarn::viewer::frmMain::PrefetchFirstLevel();
   tolvarn::platform::Application app(argc, argv, "Tolvarn teleport location tool");
   // The program reads its files from the folder it was started in.
