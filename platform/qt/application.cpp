@@ -76,6 +76,7 @@ Application::Application(int& argc, char** argv, std::string reportTitle) {
     qt::StartFontSetUp();
     impl_ = std::make_unique<Impl>(argc, argv);
   }
+  qt::ContinueFontSetUp();
   SetProgramIcon();
   QApplication::setStyle(new qt::DeferredIconStyle(QApplication::style()->name()));
   qt::ToolkitStarted();
