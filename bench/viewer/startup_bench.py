@@ -35,7 +35,7 @@ def main():
     parser.add_argument("--runs", type=int, default=21, help="runs of each program")
     args = parser.parse_args()
 
-    tools = os.path.join(args.build, "bench", "viewer")
+    tools = os.path.join(os.path.abspath(args.build), "bench", "viewer")
     fixture = os.path.join(tools, "viewer_startup_fixture")
     programs = {
         "viewer": os.path.join(tools, "viewer_startup_probe"),
