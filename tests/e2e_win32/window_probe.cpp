@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/win32_main/end_process.h"
+
 namespace {
 
 std::string Utf8(const std::wstring& text) {
@@ -116,8 +118,8 @@ BOOL CALLBACK PrintTopLevel(HWND window, LPARAM) {
 int main(int argc, char**) {
   if (argc != 1) {
     std::fputs("usage: window_probe (no arguments)\n", stderr);
-    return 2;
+    tolvarn::tests::EndProcess(2);
   }
   EnumWindows(&PrintTopLevel, 0);
-  return 0;
+  tolvarn::tests::EndProcess(0);
 }
