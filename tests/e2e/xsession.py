@@ -13,6 +13,7 @@ import signal
 import subprocess
 import tempfile
 import time
+import traceback
 
 A11Y_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 SCREEN_WIDTH = 1280
@@ -163,6 +164,7 @@ class XSession:
 
     def __init__(self, window_manager=False, accessibility=False):
         self._processes = []  # (name, Popen), in start order
+        self._closing_steps = []
         self.accessibility = accessibility
         self.work = tempfile.mkdtemp(prefix="tolvarn-e2e-")
         self.env = dict(os.environ)
@@ -301,12 +303,22 @@ class XSession:
         """Starts recording every top-level window that gets mapped; see MapWatch."""
         return MapWatch(self)
 
+    def at_close(self, step):
+        """Runs step, newest first, when the session closes, before its processes end."""
+        self._closing_steps.append(step)
+
     def close(self):
         """Ends every process of the session, newest first, each by its id.
 
         Descendants go before their parents, so that each is reaped by a parent that still
         runs (a bus daemon reaps the services it started).
         """
+        for step in reversed(self._closing_steps):
+            try:
+                step()
+            except Exception:
+                traceback.print_exc()
+        self._closing_steps.clear()
         for _, proc in reversed(self._processes):
             if proc.poll() is None:
                 for pid in reversed(_descendants(proc.pid)):

@@ -63,6 +63,12 @@ class Wine:
         server = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
         session.start("wineserver", [server, "--foreground", "--persistent"],
                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The services that wineboot and the programs start are no children of the
+        # session's: the server ends them, where a server merely stopped would leave them
+        # running, blocked, after the session.
+        session.at_close(lambda: subprocess.run(
+            [server, "-k"], env=session.env, stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=WAIT, check=False))
         # Wine would start a server of its own unless this one listens already. Its socket
         # lies in a folder under /tmp named after the prefix's device and inode.
         folder = os.stat(prefix)
