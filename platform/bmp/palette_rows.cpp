@@ -37,8 +37,8 @@ void LookUp8Plain(const std::uint8_t* row, std::uint32_t* out, int count,
 
 #if defined(TOLVARN_X86_PALETTE)
 // Four colours looked up into one vector.
-__attribute__((target("avx2"))) inline __m128i LookUp4Avx2(const std::uint8_t* row,
-                                                           const std::uint32_t* palette) {
+__attribute__((target("avx2"))) inline __m128i FourColoursAvx2(const std::uint8_t* row,
+                                                               const std::uint32_t* palette) {
   std::uint32_t indexes;
   std::memcpy(&indexes, row, 4);
   __m128i four = _mm_cvtsi32_si128(static_cast<int>(palette[indexes & 0xFF]));
@@ -54,10 +54,10 @@ __attribute__((target("avx2"))) void LookUp8Avx2(const std::uint8_t* row, std::u
                                                  int count, const std::uint32_t* palette) {
   int x = 0;
   for (; x + 16 <= count; x += 16) {
-    const __m128i a = LookUp4Avx2(row + x, palette);
-    const __m128i b = LookUp4Avx2(row + x + 4, palette);
-    const __m128i c = LookUp4Avx2(row + x + 8, palette);
-    const __m128i d = LookUp4Avx2(row + x + 12, palette);
+    const __m128i a = FourColoursAvx2(row + x, palette);
+    const __m128i b = FourColoursAvx2(row + x + 4, palette);
+    const __m128i c = FourColoursAvx2(row + x + 8, palette);
+    const __m128i d = FourColoursAvx2(row + x + 12, palette);
     __m256i* q = reinterpret_cast<__m256i*>(out + x);
     _mm256_storeu_si256(q, _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1));
     _mm256_storeu_si256(q + 1, _mm256_inserti128_si256(_mm256_castsi128_si256(c), d, 1));
@@ -67,8 +67,9 @@ __attribute__((target("avx2"))) void LookUp8Avx2(const std::uint8_t* row, std::u
 
 // Sixteen 4-bit indexes at most: each byte of their colours by one shuffle of a plane,
 // then the four planes interleaved into pixels.
-__attribute__((target("ssse3"))) inline void Interleave4Ssse3(__m128i indexes,
-                                                              const __m128i* planes, __m128i* out) {
+__attribute__((target("ssse3"))) inline void InterleaveNibblesSsse3(__m128i indexes,
+                                                                    const __m128i* planes,
+                                                                    __m128i* out) {
   const __m128i b = _mm_shuffle_epi8(planes[0], indexes);
   const __m128i g = _mm_shuffle_epi8(planes[1], indexes);
   const __m128i r = _mm_shuffle_epi8(planes[2], indexes);
@@ -84,9 +85,9 @@ __attribute__((target("ssse3"))) inline void Interleave4Ssse3(__m128i indexes,
 }
 
 // 32 pixels from 16 bytes.
-__attribute__((target("ssse3"))) int LookUp4Ssse3(const std::uint8_t* bytes, std::uint32_t* out,
-                                                  int count,
-                                                  const std::array<std::uint8_t, 16>* planeBytes) {
+__attribute__((target("ssse3"))) int LookUpNibblesSsse3(
+    const std::uint8_t* bytes, std::uint32_t* out, int count,
+    const std::array<std::uint8_t, 16>* planeBytes) {
   const __m128i planes[4] = {_mm_load_si128(reinterpret_cast<const __m128i*>(&planeBytes[0])),
                              _mm_load_si128(reinterpret_cast<const __m128i*>(&planeBytes[1])),
                              _mm_load_si128(reinterpret_cast<const __m128i*>(&planeBytes[2])),
@@ -98,8 +99,8 @@ __attribute__((target("ssse3"))) int LookUp4Ssse3(const std::uint8_t* bytes, std
     const __m128i first = _mm_and_si128(_mm_srli_epi16(packed, 4), low);
     const __m128i second = _mm_and_si128(packed, low);
     __m128i* q = reinterpret_cast<__m128i*>(out + x);
-    Interleave4Ssse3(_mm_unpacklo_epi8(first, second), planes, q);
-    Interleave4Ssse3(_mm_unpackhi_epi8(first, second), planes, q + 4);
+    InterleaveNibblesSsse3(_mm_unpacklo_epi8(first, second), planes, q);
+    InterleaveNibblesSsse3(_mm_unpackhi_epi8(first, second), planes, q + 4);
   }
   return x;
 }
@@ -107,9 +108,9 @@ __attribute__((target("ssse3"))) int LookUp4Ssse3(const std::uint8_t* bytes, std
 // As the SSSE3 version, on two lanes: 64 pixels from 32 bytes. The shuffles and
 // interleaves work within each 128-bit lane, so the lanes hold pixels 32 apart until the
 // stores put them in order.
-__attribute__((target("avx2"))) int LookUp4Avx2(const std::uint8_t* bytes, std::uint32_t* out,
-                                                int count,
-                                                const std::array<std::uint8_t, 16>* planeBytes) {
+__attribute__((target("avx2"))) int LookUpNibblesAvx2(
+    const std::uint8_t* bytes, std::uint32_t* out, int count,
+    const std::array<std::uint8_t, 16>* planeBytes) {
   __m256i planes[4];
   for (int k = 0; k < 4; ++k) {
     planes[k] = _mm256_broadcastsi128_si256(
@@ -184,9 +185,9 @@ void Palette4::LookUp(const std::uint8_t* bytes, std::uint32_t* out, int count,
   int done = 0;
 #if defined(TOLVARN_X86_PALETTE)
   if (level == VectorLevel::Avx2) {
-    done = LookUp4Avx2(bytes, out, count, planes_.data());
+    done = LookUpNibblesAvx2(bytes, out, count, planes_.data());
   } else if (level == VectorLevel::Ssse3) {
-    done = LookUp4Ssse3(bytes, out, count, planes_.data());
+    done = LookUpNibblesSsse3(bytes, out, count, planes_.data());
   }
 #endif
   LookUpPlain(bytes + done / 2, out + done, count - done);

@@ -153,9 +153,16 @@ class RleRun {
       const std::uint32_t twice[2] = {format.palette[value], format.palette[value]};
       std::memcpy(&patterns_[value], twice, 8);
     }
+    const auto known = [&](unsigned index) {
+      return index < static_cast<unsigned>(format.paletteCount);
+    };
+    for (unsigned value = 0; value < 256; ++value) {
+      longest_[value] = known(value) ? 255 : 0;
+    }
     if (format.layout == Layout::Rle4) {
       for (unsigned value = 0; value < 256; ++value) {
         patterns_[value] = palette4_.Pair(static_cast<std::uint8_t>(value));
+        longest_[value] = !known(value >> 4) ? 0 : known(value & 15) ? 255 : 1;
       }
     }
   }
@@ -216,6 +223,9 @@ class RleRun {
   // The pattern of a run of every byte value: at 8 bits a pixel the colour twice, at 4 the
   // colours of its two nibbles.
   std::array<std::uint64_t, 256> patterns_{};
+  // The longest run of every byte value whose colours are in the palette: 255, or at 4 bits
+  // 1 where only the first is, and 0 where the first is not.
+  std::array<std::uint8_t, 256> longest_{};
 };
 
 void RleRun::PaintRuns(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
@@ -248,37 +258,32 @@ __attribute__((target("avx2"))) void RleRun::PaintRunsAvx2(RleStream& in, Positi
 void RleRun::PaintRunsInline(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
                              std::uint64_t ahead) const {
   const std::uint8_t* const first = in.data();
-  const std::uint64_t beforeStop = stop - in.offset();
-  const std::uint8_t* const end =
-      first + static_cast<std::size_t>(std::min<std::uint64_t>(in.held(), beforeStop));
+  const std::uint64_t bytes = std::min<std::uint64_t>(in.held(), stop - in.offset());
+  // Whole codes only: runs take two bytes each.
+  const std::uint8_t* const end = first + static_cast<std::size_t>(bytes & ~std::uint64_t{1});
   const std::uint64_t rowStart = std::uint64_t{1} * at.y * format_.width;
-  std::uint32_t* const rowEnd = row + format_.width;
-  // Pixels past a run may be written up to the row's end and the share's.
-  std::uint32_t* const spillEnd = ahead - rowStart < static_cast<std::uint64_t>(format_.width)
-                                      ? row + (ahead - rowStart)
-                                      : rowEnd;
+  // Pixels to the row's end, and to where pixels past a run may be written: the row's end
+  // and the share's.
+  unsigned left = static_cast<unsigned>(format_.width - at.x);
+  std::ptrdiff_t room =
+      static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(left, ahead - rowStart - at.x));
   const std::uint8_t* p = first;
   std::uint32_t* out = row + at.x;
-  while (end - p >= 2) {
+  for (; p != end; p += 2) {
     const unsigned count = p[0];
-    if (count == 0 || static_cast<std::ptrdiff_t>(count) > rowEnd - out) {
+    const unsigned value = p[1];
+    // One test for an escape code (count 0), a run past the row's end and colours past
+    // the palette.
+    if (count - 1 >= std::min<unsigned>(left, longest_[value])) {
       break;
     }
-    // Entries past the palette are 0: a run's colours must be opaque, the second only
-    // where the run reaches it.
-    const std::uint64_t pattern = patterns_[p[1]];
-    const std::uint32_t needed[2] = {kOpaque, count > 1 ? kOpaque : 0u};
-    std::uint64_t need;
-    std::memcpy(&need, needed, 8);
-    if ((pattern & need) != need) {
-      break;
-    }
-    FillPattern(out, count, pattern, spillEnd - out);
+    FillPattern(out, count, patterns_[value], room);
     out += count;
-    p += 2;
+    left -= count;
+    room -= count;
   }
   in.Skip(static_cast<std::size_t>(p - first));
-  at.x = static_cast<int>(out - row);
+  at.x = format_.width - static_cast<int>(left);
 }
 
 template <bool Four>
