@@ -149,20 +149,17 @@ class RleRun {
         canvas_(canvas),
         level_(level),
         palette4_(format.palette.data()) {
-    for (unsigned value = 0; value < 256; ++value) {
-      const std::uint32_t twice[2] = {format.palette[value], format.palette[value]};
-      std::memcpy(&patterns_[value], twice, 8);
-    }
     const auto known = [&](unsigned index) {
       return index < static_cast<unsigned>(format.paletteCount);
     };
     for (unsigned value = 0; value < 256; ++value) {
-      longest_[value] = known(value) ? 255 : 0;
-    }
-    if (format.layout == Layout::Rle4) {
-      for (unsigned value = 0; value < 256; ++value) {
+      if (format.layout == Layout::Rle4) {
         patterns_[value] = palette4_.Pair(static_cast<std::uint8_t>(value));
         longest_[value] = !known(value >> 4) ? 0 : known(value & 15) ? 255 : 1;
+      } else {
+        const std::uint32_t twice[2] = {format.palette[value], format.palette[value]};
+        std::memcpy(&patterns_[value], twice, 8);
+        longest_[value] = known(value) ? 255 : 0;
       }
     }
   }
