@@ -1,8 +1,5 @@
 #include "platform/bmp/masked_rows.h"
 
-#include <bit>
-#include <cstring>
-
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define TOLVARN_X86_MASKED 1
 #include <immintrin.h>
