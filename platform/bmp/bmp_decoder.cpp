@@ -28,7 +28,8 @@ void BmpDecoder::Decode(std::uint32_t* pixels, std::size_t stride,
                         const DecodeOptions& options) const {
   if (format_.layout == Layout::Rle8 || format_.layout == Layout::Rle4) {
     const std::size_t piece = options.bandBytes != 0 ? options.bandBytes : kDefaultBandBytes;
-    RleDecoder(source_, format_, name_).Decode(pixels, stride, Threads(options), piece);
+    RleDecoder(source_, format_, name_)
+        .Decode(pixels, stride, Threads(options), piece, UsableVectorLevel(options.vectors));
   } else {
     DecodeRows(pixels, stride, options);
   }
@@ -50,14 +51,16 @@ void BmpDecoder::DecodeRows(std::uint32_t* pixels, std::size_t stride,
   const std::uint64_t threads = Threads(options);
   const std::size_t band = options.bandBytes != 0 ? options.bandBytes : kDefaultBandBytes;
   const std::uint64_t rowsPerRead = std::max<std::uint64_t>(1, band / format_.rowBytes);
+  const VectorLevel level = UsableVectorLevel(options.vectors);
   // Share t converts the file's rows [t * rows / threads, (t + 1) * rows / threads).
   RunShares(threads, [&](std::size_t share) {
-    DecodeBand(share * rows / threads, (share + 1) * rows / threads, rowsPerRead, pixels, stride);
+    DecodeBand(share * rows / threads, (share + 1) * rows / threads, rowsPerRead, pixels, stride,
+               level);
   });
 }
 
 void BmpDecoder::DecodeBand(std::uint64_t firstRow, std::uint64_t endRow, std::uint64_t rowsPerRead,
-                            std::uint32_t* pixels, std::size_t stride) const {
+                            std::uint32_t* pixels, std::size_t stride, VectorLevel level) const {
   const std::uint64_t rowBytes = format_.rowBytes;
   std::vector<std::uint8_t> buffer(std::min(rowsPerRead, endRow - firstRow) * rowBytes);
   for (std::uint64_t row = firstRow; row < endRow; row += rowsPerRead) {
@@ -66,7 +69,8 @@ void BmpDecoder::DecodeBand(std::uint64_t firstRow, std::uint64_t endRow, std::u
     for (std::uint64_t i = 0; i < count; ++i) {
       const std::uint64_t fileRow = row + i;
       const int y = static_cast<int>(format_.topDown ? fileRow : format_.height - 1 - fileRow);
-      rows_.Convert(buffer.data() + i * rowBytes, pixels + static_cast<std::size_t>(y) * stride, y);
+      rows_.Convert(buffer.data() + i * rowBytes, pixels + static_cast<std::size_t>(y) * stride, y,
+                    level);
     }
   }
 }

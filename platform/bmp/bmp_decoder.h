@@ -7,6 +7,7 @@
 #include "platform/bmp/bmp_format.h"
 #include "platform/bmp/byte_source.h"
 #include "platform/bmp/row_converter.h"
+#include "platform/bmp/vector_level.h"
 
 namespace tolvarn::bmp {
 
@@ -15,6 +16,9 @@ struct DecodeOptions {
   unsigned threads = 0;
   // Bytes of file that one thread reads at a time; 0 lets the decoder choose.
   std::size_t bandBytes = 0;
+  // The highest vector instructions the decoder may use, where the processor has them.
+  // Every level decodes the same pixels; a lower one is for comparing them.
+  VectorLevel vectors = VectorLevel::Avx2;
 };
 
 // A strict decoder of BMP files. The constructor reads and checks every header field, the
@@ -42,7 +46,7 @@ class BmpDecoder {
   unsigned Threads(const DecodeOptions& options) const;
   void DecodeRows(std::uint32_t* pixels, std::size_t stride, const DecodeOptions& options) const;
   void DecodeBand(std::uint64_t firstRow, std::uint64_t endRow, std::uint64_t rowsPerRead,
-                  std::uint32_t* pixels, std::size_t stride) const;
+                  std::uint32_t* pixels, std::size_t stride, VectorLevel level) const;
 
   const ByteSource& source_;
   std::string name_;

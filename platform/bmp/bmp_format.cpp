@@ -361,9 +361,4 @@ std::string Colours(std::uint64_t count) {
   return Num(count) + (count == 1 ? " colour" : " colours");
 }
 
-std::uint8_t ExpandChannel(std::uint32_t value, int bits) {
-  const std::uint64_t max = (std::uint64_t{1} << bits) - 1;
-  return static_cast<std::uint8_t>((value * std::uint64_t{255} + max / 2) / max);
-}
-
 }  // namespace tolvarn::bmp

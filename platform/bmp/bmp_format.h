@@ -53,6 +53,9 @@ std::string Colours(std::uint64_t count);
 
 // The exact expansion of an n-bit channel value to 8 bits: value * 255 / (2^n - 1), rounded
 // to nearest, so that 0 stays 0 and the largest value becomes 255.
-std::uint8_t ExpandChannel(std::uint32_t value, int bits);
+constexpr std::uint8_t ExpandChannel(std::uint32_t value, int bits) {
+  const std::uint64_t max = (std::uint64_t{1} << bits) - 1;
+  return static_cast<std::uint8_t>((value * std::uint64_t{255} + max / 2) / max);
+}
 
 }  // namespace tolvarn::bmp

@@ -8,11 +8,11 @@
 #include <span>
 #include <vector>
 
+#include "platform/bmp/palette_rows.h"
 #include "platform/bmp/parallel_shares.h"
 
-#if defined(__SSE2__)
-#define TOLVARN_SSE2_FILL 1
-#include <emmintrin.h>
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define TOLVARN_X86_RUNS 1
 #endif
 
 namespace tolvarn::bmp {
@@ -24,35 +24,33 @@ constexpr std::size_t kLongestCode = 2 + 256;
 
 std::string Num(std::uint64_t value) { return std::to_string(value); }
 
-// The most pixels a run writes at once, past its end where there is room.
-constexpr unsigned kSpill = 32;
+// The pixels a run writes at a time, past its end where there is room.
+constexpr unsigned kBlock = 32;
 
 // Runs are short, a few to a few dozen pixels. Where `room` pixels from `out` may be written
-// (later codes write the pixels past the run), a run of up to kSpill pixels is kSpill
-// pixels written in one go, with no loop whose end the processor must guess; otherwise four
-// pixels a store, the last overlapping the one before.
-inline void FillPixels(std::uint32_t* out, unsigned count, std::uint32_t colour,
-                       std::uint64_t room) {
-#if defined(TOLVARN_SSE2_FILL)
-  if (count <= kSpill && room >= kSpill) {
-    const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
-    for (unsigned i = 0; i < kSpill; i += 4) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), four);
-    }
+// (later codes write the pixels past the run), a run is written in blocks of kBlock pixels:
+// a few vector stores, and for most runs no loop whose end the processor must guess.
+// Otherwise two pixels a store. `pattern` is the run's first two pixels as they lie in
+// memory: one colour twice, or at 4 bits a pixel the two colours the run takes in turn.
+// Plain code, which the compiler turns into the vector stores of each caller's target.
+inline __attribute__((always_inline)) void FillPattern(std::uint32_t* out, unsigned count,
+                                                       std::uint64_t pattern, std::ptrdiff_t room) {
+  if (room >= static_cast<std::ptrdiff_t>((count + kBlock - 1) / kBlock * kBlock)) {
+    unsigned done = 0;
+    do {
+      for (unsigned i = 0; i < kBlock; i += 2) {
+        std::memcpy(out + done + i, &pattern, 8);
+      }
+      done += kBlock;
+    } while (done < count);
     return;
   }
-  if (count >= 4) {
-    const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
-    std::uint32_t* const last = out + count - 4;
-    for (; out < last; out += 4) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), four);
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(last), four);
-    return;
+  unsigned i = 0;
+  for (; i + 2 <= count; i += 2) {
+    std::memcpy(out + i, &pattern, 8);
   }
-#endif
-  for (unsigned i = 0; i < count; ++i) {
-    out[i] = colour;
+  if (i < count) {
+    std::memcpy(out + i, &pattern, 4);
   }
 }
 
@@ -70,6 +68,8 @@ class RleStream {
   // Makes the next n bytes readable at data(); false when the data ends sooner.
   bool Have(std::size_t n) { return held_ - at_ >= n || Refill(n); }
   const std::uint8_t* data() const { return buffer_.data() + at_; }
+  // The bytes readable at data() without reading more.
+  std::size_t held() const { return held_ - at_; }
   void Skip(std::size_t n) { at_ += n; }
   // The file offset of data().
   std::uint64_t offset() const { return start_ + at_; }
@@ -143,12 +143,23 @@ class Canvas {
 // where the shares start.
 class RleRun {
  public:
-  RleRun(const BmpFormat& format, const std::string& name, const Canvas* canvas)
-      : format_(format), name_(name), canvas_(canvas) {
-    if (canvas != nullptr && format.layout == Layout::Rle4) {
-      for (unsigned byte = 0; byte < 256; ++byte) {
-        pairs_[2 * byte] = format.palette[byte >> 4];
-        pairs_[2 * byte + 1] = format.palette[byte & 15];
+  RleRun(const BmpFormat& format, const std::string& name, const Canvas* canvas, VectorLevel level)
+      : format_(format),
+        name_(name),
+        canvas_(canvas),
+        level_(level),
+        palette4_(format.palette.data()) {
+    const auto known = [&](unsigned index) {
+      return index < static_cast<unsigned>(format.paletteCount);
+    };
+    for (unsigned value = 0; value < 256; ++value) {
+      if (format.layout == Layout::Rle4) {
+        patterns_[value] = palette4_.Pair(static_cast<std::uint8_t>(value));
+        longest_[value] = !known(value >> 4) ? 0 : known(value & 15) ? 255 : 1;
+      } else {
+        const std::uint32_t twice[2] = {format.palette[value], format.palette[value]};
+        std::memcpy(&patterns_[value], twice, 8);
+        longest_[value] = known(value) ? 255 : 0;
       }
     }
   }
@@ -183,6 +194,17 @@ class RleRun {
              ", past the end of its row");
     }
   }
+  void PaintRuns(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
+                 std::uint64_t ahead) const;
+  void PaintRunsPlain(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
+                      std::uint64_t ahead) const;
+#if defined(TOLVARN_X86_RUNS)
+  void PaintRunsAvx2(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
+                     std::uint64_t ahead) const;
+#endif
+  inline __attribute__((always_inline)) void PaintRunsInline(RleStream& in, Position& at,
+                                                             std::uint32_t* row, std::uint64_t stop,
+                                                             std::uint64_t ahead) const;
   template <bool Four>
   void PaintRun(std::uint32_t* out, unsigned count, unsigned value, std::uint64_t code,
                 std::uint64_t room) const;
@@ -193,57 +215,96 @@ class RleRun {
   const BmpFormat& format_;
   const std::string& name_;
   const Canvas* canvas_;
-  // At 4 bits a pixel, the two colours of every byte of literal pixels.
-  std::array<std::uint32_t, 512> pairs_{};
+  VectorLevel level_;
+  Palette4 palette4_;
+  // The pattern of a run of every byte value: at 8 bits a pixel the colour twice, at 4 the
+  // colours of its two nibbles.
+  std::array<std::uint64_t, 256> patterns_{};
+  // The longest run of every byte value whose colours are in the palette: 255, or at 4 bits
+  // 1 where only the first is, and 0 where the first is not.
+  std::array<std::uint8_t, 256> longest_{};
 };
+
+void RleRun::PaintRuns(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
+                       std::uint64_t ahead) const {
+#if defined(TOLVARN_X86_RUNS)
+  if (level_ == VectorLevel::Avx2) {
+    PaintRunsAvx2(in, at, row, stop, ahead);
+    return;
+  }
+#endif
+  PaintRunsPlain(in, at, row, stop, ahead);
+}
+
+void RleRun::PaintRunsPlain(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
+                            std::uint64_t ahead) const {
+  PaintRunsInline(in, at, row, stop, ahead);
+}
+
+#if defined(TOLVARN_X86_RUNS)
+__attribute__((target("avx2"))) void RleRun::PaintRunsAvx2(RleStream& in, Position& at,
+                                                           std::uint32_t* row, std::uint64_t stop,
+                                                           std::uint64_t ahead) const {
+  PaintRunsInline(in, at, row, stop, ahead);
+}
+#endif
+
+// The codes of most pictures are mostly runs of a few dozen pixels, and what a run costs
+// beyond its stores is its checks: this loop takes runs alone, with the checks they need
+// and no more, and leaves every other code, and any run it would have to reject, to Run.
+void RleRun::PaintRunsInline(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
+                             std::uint64_t ahead) const {
+  const std::uint8_t* const first = in.data();
+  const std::uint64_t bytes = std::min<std::uint64_t>(in.held(), stop - in.offset());
+  // Whole codes only: runs take two bytes each.
+  const std::uint8_t* const end = first + static_cast<std::size_t>(bytes & ~std::uint64_t{1});
+  const std::uint64_t rowStart = std::uint64_t{1} * at.y * format_.width;
+  // Pixels to the row's end, and to where pixels past a run may be written: the row's end
+  // and the share's.
+  unsigned left = static_cast<unsigned>(format_.width - at.x);
+  std::ptrdiff_t room =
+      static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(left, ahead - rowStart - at.x));
+  const std::uint8_t* p = first;
+  std::uint32_t* out = row + at.x;
+  for (; p != end; p += 2) {
+    const unsigned count = p[0];
+    const unsigned value = p[1];
+    // One test for an escape code (count 0), a run past the row's end and colours past
+    // the palette.
+    if (count - 1 >= std::min<unsigned>(left, longest_[value])) {
+      break;
+    }
+    FillPattern(out, count, patterns_[value], room);
+    out += count;
+    left -= count;
+    room -= count;
+  }
+  in.Skip(static_cast<std::size_t>(p - first));
+  at.x = format_.width - static_cast<int>(left);
+}
 
 template <bool Four>
 void RleRun::PaintRun(std::uint32_t* out, unsigned count, unsigned value, std::uint64_t code,
                       std::uint64_t room) const {
-  if (!Four) {
-    FillPixels(out, count, Colour(value, code), room);
-    return;
+  Colour(Four ? value >> 4 : value, code);
+  if (Four && count > 1) {
+    Colour(value & 15, code);
   }
-  const std::uint32_t first = Colour(value >> 4, code);
-  const std::uint32_t second = count > 1 ? Colour(value & 15, code) : first;
-  if (first == second) {
-    FillPixels(out, count, first, room);
-    return;
-  }
-  // Two colours in turn: a pair of pixels a store.
-  std::uint32_t pair[2] = {first, second};
-  std::uint64_t both;
-  std::memcpy(&both, pair, 8);
-  unsigned i = 0;
-  for (; i + 2 <= count; i += 2) {
-    std::memcpy(out + i, &both, 8);
-  }
-  if (i < count) {
-    out[i] = first;
-  }
+  FillPattern(out, count, patterns_[value], static_cast<std::ptrdiff_t>(room));
 }
 
 template <bool Four>
 void RleRun::PaintLiteral(std::uint32_t* out, const std::uint8_t* data, unsigned count,
                           std::uint64_t code) const {
-  // Entries past the palette are 0, so one lookup of them clears the alpha of the AND.
-  const std::uint32_t* palette = format_.palette.data();
-  std::uint32_t all = kOpaque;
   if (Four) {
-    unsigned i = 0;
-    for (; i + 2 <= count; i += 2) {
-      std::memcpy(out + i, pairs_.data() + 2 * data[i / 2], 8);
-      all &= out[i] & out[i + 1];
-    }
-    if (i < count) {
-      out[i] = palette[data[i / 2] >> 4];
-      all &= out[i];
-    }
+    palette4_.LookUp(data, out, static_cast<int>(count), level_);
   } else {
-    for (unsigned i = 0; i < count; ++i) {
-      out[i] = palette[data[i]];
-      all &= out[i];
-    }
+    LookUp8(data, out, static_cast<int>(count), format_.palette.data(), level_);
+  }
+  // Entries past the palette are 0, so one lookup of them clears the alpha of the AND.
+  std::uint32_t all = kOpaque;
+  for (unsigned i = 0; i < count; ++i) {
+    all &= out[i];
   }
   if ((all & kOpaque) == kOpaque) {
     return;
@@ -271,6 +332,9 @@ void RleRun::Run(RleStream& in, Position at, std::uint64_t stop, std::uint64_t a
     at = to;
   };
   for (;;) {
+    if (Paint && row != nullptr) {
+      PaintRuns(in, at, row, stop, ahead);
+    }
     const std::uint64_t code = in.offset();
     if (code == stop) {
       return;
@@ -343,13 +407,13 @@ void RleRun::Run(RleStream& in, Position at, std::uint64_t stop, std::uint64_t a
 }  // namespace
 
 void RleDecoder::Decode(std::uint32_t* pixels, std::size_t stride, unsigned threads,
-                        std::size_t pieceBytes) const {
+                        std::size_t pieceBytes, VectorLevel level) const {
   const bool four = format_.layout == Layout::Rle4;
   const std::uint64_t begin = format_.dataOffset;
   const std::uint64_t end = format_.dataOffset + format_.dataSize;
   const Canvas canvas(pixels, stride, format_.width, format_.height);
-  const RleRun painter(format_, name_, &canvas);
-  const RleRun scanner(format_, name_, nullptr);
+  const RleRun painter(format_, name_, &canvas, level);
+  const RleRun scanner(format_, name_, nullptr, level);
   std::vector<ShareStart> starts;
   const std::vector<std::uint64_t> noMarks;
   const std::uint64_t pixelCount = std::uint64_t{1} * format_.width * format_.height;

@@ -6,6 +6,7 @@
 
 #include "platform/bmp/bmp_format.h"
 #include "platform/bmp/byte_source.h"
+#include "platform/bmp/vector_level.h"
 
 namespace tolvarn::bmp {
 
@@ -19,10 +20,11 @@ class RleDecoder {
   RleDecoder(const ByteSource& source, const BmpFormat& format, const std::string& name)
       : source_(source), format_(format), name_(name) {}
 
-  // Writes every pixel of the picture, rows from the top, `stride` pixels apart. Throws
-  // BadPicture for bad run-length data, the first fault in file order.
-  void Decode(std::uint32_t* pixels, std::size_t stride, unsigned threads,
-              std::size_t pieceBytes) const;
+  // Writes every pixel of the picture, rows from the top, `stride` pixels apart, with vector
+  // instructions up to `level`. Throws BadPicture for bad run-length data, the first fault
+  // in file order.
+  void Decode(std::uint32_t* pixels, std::size_t stride, unsigned threads, std::size_t pieceBytes,
+              VectorLevel level) const;
 
  private:
   const ByteSource& source_;

@@ -1,6 +1,5 @@
 #include "platform/bmp/row_converter.h"
 
-#include <bit>
 #include <cstring>
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
@@ -10,20 +9,6 @@
 
 namespace tolvarn::bmp {
 namespace {
-
-std::uint32_t Load16(const std::uint8_t* p) {
-  std::uint16_t value;
-  std::memcpy(&value, p, 2);
-  if constexpr (std::endian::native == std::endian::big) {
-    value = static_cast<std::uint16_t>(value >> 8 | value << 8);
-  }
-  return value;
-}
-
-std::uint32_t Load32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 void ConvertBgr24Plain(const std::uint8_t* row, std::uint32_t* out, int from, int width) {
   for (int x = from; x < width; ++x) {
@@ -55,14 +40,12 @@ __attribute__((target("ssse3"))) void ConvertBgr24Ssse3(const std::uint8_t* row,
   }
   ConvertBgr24Plain(row, out, x, width);
 }
-
-const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
-void ConvertBgr24(const std::uint8_t* row, std::uint32_t* out, int width) {
+void ConvertBgr24(const std::uint8_t* row, std::uint32_t* out, int width,
+                  [[maybe_unused]] VectorLevel level) {
 #if defined(TOLVARN_X86_ROWS)
-  if (kHaveSsse3) {
+  if (level >= VectorLevel::Ssse3) {
     ConvertBgr24Ssse3(row, out, width);
     return;
   }
@@ -85,127 +68,17 @@ void ExpandBytes(const std::uint8_t* row, std::uint32_t* out, int width,
   }
 }
 
-// 8-bit channels anywhere in the pixel: shifts alone, which the compiler turns into vector
-// shifts of many pixels at once.
-template <int Bytes>
-inline __attribute__((always_inline)) void ShiftBytes(const std::uint8_t* row, std::uint32_t* out,
-                                                      int width, int r, int g, int b) {
-  for (int x = 0; x < width; ++x) {
-    const std::uint32_t v = Bytes == 2 ? Load16(row + 2 * x) : Load32(row + 4 * x);
-    out[x] = kOpaque | ((v >> r) & 0xFF) << 16 | ((v >> g) & 0xFF) << 8 | ((v >> b) & 0xFF);
-  }
-}
-
-struct ScaleSet {
-  int shift[3];
-  std::uint32_t mask[3];
-  std::uint32_t scale[3];
-  std::uint32_t bias[3];
-};
-
-// Channels of at most 8 bits: shifts, masks and one multiply each.
-template <int Bytes>
-inline __attribute__((always_inline)) void ShiftScaled(const std::uint8_t* row, std::uint32_t* out,
-                                                       int width, const ScaleSet& s) {
-  for (int x = 0; x < width; ++x) {
-    const std::uint32_t v = Bytes == 2 ? Load16(row + 2 * x) : Load32(row + 4 * x);
-    const std::uint32_t r = (((v >> s.shift[0]) & s.mask[0]) * s.scale[0] + s.bias[0]) >> 8;
-    const std::uint32_t g = (((v >> s.shift[1]) & s.mask[1]) * s.scale[1] + s.bias[1]) >> 8;
-    const std::uint32_t b = (((v >> s.shift[2]) & s.mask[2]) * s.scale[2] + s.bias[2]) >> 8;
-    out[x] = kOpaque | r << 16 | g << 8 | b;
-  }
-}
-
-template <int Bytes>
-void ShiftBytesPlain(const std::uint8_t* row, std::uint32_t* out, int width, int r, int g, int b) {
-  ShiftBytes<Bytes>(row, out, width, r, g, b);
-}
-template <int Bytes>
-void ShiftScaledPlain(const std::uint8_t* row, std::uint32_t* out, int width, const ScaleSet& s) {
-  ShiftScaled<Bytes>(row, out, width, s);
-}
-
-#if defined(TOLVARN_X86_ROWS)
-template <int Bytes>
-__attribute__((target("avx2"))) void ShiftBytesAvx2(const std::uint8_t* row, std::uint32_t* out,
-                                                    int width, int r, int g, int b) {
-  ShiftBytes<Bytes>(row, out, width, r, g, b);
-}
-template <int Bytes>
-__attribute__((target("avx2"))) void ShiftScaledAvx2(const std::uint8_t* row, std::uint32_t* out,
-                                                     int width, const ScaleSet& s) {
-  ShiftScaled<Bytes>(row, out, width, s);
-}
-#endif
-
-template <int Bytes>
-void ConvertByShifts(const std::uint8_t* row, std::uint32_t* out, int width, bool bytes,
-                     const ScaleSet& s) {
-#if defined(TOLVARN_X86_ROWS)
-  if (kHaveAvx2) {
-    if (bytes) {
-      ShiftBytesAvx2<Bytes>(row, out, width, s.shift[0], s.shift[1], s.shift[2]);
-    } else {
-      ShiftScaledAvx2<Bytes>(row, out, width, s);
-    }
-    return;
-  }
-#endif
-  if (bytes) {
-    ShiftBytesPlain<Bytes>(row, out, width, s.shift[0], s.shift[1], s.shift[2]);
-  } else {
-    ShiftScaledPlain<Bytes>(row, out, width, s);
-  }
-}
-
-// For every width of 1 to 8 bits, the multiplier and bias that turn (value * scale + bias)
-// >> 8 into the exact expansion of ExpandChannel, found once by trying each bias.
-struct ScaleConstants {
-  std::uint32_t scale[9] = {};
-  std::uint32_t bias[9] = {};
-};
-
-const ScaleConstants& Constants() {
-  static const ScaleConstants constants = [] {
-    ScaleConstants c;
-    for (int bits = 1; bits <= 8; ++bits) {
-      const std::uint32_t max = (1u << bits) - 1;
-      const std::uint32_t scale = (255u * 256 + max / 2) / max;
-      for (std::uint32_t bias = 0; bias < 256; ++bias) {
-        bool exact = true;
-        for (std::uint32_t v = 0; v <= max && exact; ++v) {
-          exact = ((v * scale + bias) >> 8) == ExpandChannel(v, bits);
-        }
-        if (exact) {
-          c.scale[bits] = scale;
-          c.bias[bits] = bias;
-          break;
-        }
-      }
-    }
-    return c;
-  }();
-  return constants;
-}
-
 }  // namespace
 
 RowConverter::RowConverter(const BmpFormat& format, const std::string& name)
-    : format_(format), name_(name) {
+    : format_(format), name_(name), palette4_(format.palette.data()) {
   if (format.layout == Layout::Masked16 || format.layout == Layout::Masked32) {
-    scaled_ = true;
+    scales_ = ScaleChannels(format.channels);
     bytes_ = true;
     for (int c = 0; c < 3; ++c) {
-      const Channel& channel = format.channels[c];
-      scaled_ = scaled_ && channel.bits <= 8 && Constants().scale[channel.bits] != 0;
-      bytes_ = bytes_ && channel.bits == 8;
+      bytes_ = bytes_ && format.channels[c].bits == 8;
     }
-    for (int c = 0; c < 3 && scaled_; ++c) {
-      const Channel& channel = format.channels[c];
-      scaledChannels_[c] = {channel.shift, channel.mask >> channel.shift,
-                            Constants().scale[channel.bits], Constants().bias[channel.bits]};
-    }
-    for (int c = 0; c < 3 && !scaled_; ++c) {
+    for (int c = 0; c < 3 && !scales_; ++c) {
       const Channel& channel = format.channels[c];
       if (channel.bits <= 16) {
         expand_[c].resize(std::size_t{1} << channel.bits);
@@ -215,7 +88,7 @@ RowConverter::RowConverter(const BmpFormat& format, const std::string& name)
       }
     }
   }
-  if (format.layout == Layout::Indexed && format.bitCount < 8) {
+  if (format.layout == Layout::Indexed && format.bitCount < 4) {
     const int bits = format.bitCount;
     const int perByte = 8 / bits;
     const unsigned mask = (1u << bits) - 1;
@@ -228,14 +101,15 @@ RowConverter::RowConverter(const BmpFormat& format, const std::string& name)
   }
 }
 
-void RowConverter::Convert(const std::uint8_t* row, std::uint32_t* out, int y) const {
+void RowConverter::Convert(const std::uint8_t* row, std::uint32_t* out, int y,
+                           VectorLevel level) const {
   const int w = format_.width;
   switch (format_.layout) {
     case Layout::Indexed:
-      ConvertIndexed(row, out, y);
+      ConvertIndexed(row, out, y, level);
       break;
     case Layout::Bgr24:
-      ConvertBgr24(row, out, w);
+      ConvertBgr24(row, out, w, level);
       break;
     case Layout::Bgrx32:
       for (int x = 0; x < w; ++x) {
@@ -244,7 +118,7 @@ void RowConverter::Convert(const std::uint8_t* row, std::uint32_t* out, int y) c
       break;
     case Layout::Masked16:
     case Layout::Masked32:
-      ConvertMasked(row, out);
+      ConvertMasked(row, out, level);
       break;
     case Layout::Rle8:
     case Layout::Rle4:
@@ -252,21 +126,15 @@ void RowConverter::Convert(const std::uint8_t* row, std::uint32_t* out, int y) c
   }
 }
 
-void RowConverter::ConvertMasked(const std::uint8_t* row, std::uint32_t* out) const {
+void RowConverter::ConvertMasked(const std::uint8_t* row, std::uint32_t* out,
+                                 VectorLevel level) const {
   const int w = format_.width;
   const bool sixteen = format_.layout == Layout::Masked16;
-  if (scaled_) {
-    ScaleSet set;
-    for (int c = 0; c < 3; ++c) {
-      set.shift[c] = scaledChannels_[c].shift;
-      set.mask[c] = scaledChannels_[c].mask;
-      set.scale[c] = scaledChannels_[c].scale;
-      set.bias[c] = scaledChannels_[c].bias;
-    }
+  if (scales_) {
     if (sixteen) {
-      ConvertByShifts<2>(row, out, w, bytes_, set);
+      ConvertByShifts<2>(row, out, w, bytes_, *scales_, level);
     } else {
-      ConvertByShifts<4>(row, out, w, bytes_, set);
+      ConvertByShifts<4>(row, out, w, bytes_, *scales_, level);
     }
     return;
   }
@@ -285,33 +153,14 @@ std::uint32_t RowConverter::MaskedColour(std::uint32_t value) const {
   return kOpaque | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
 }
 
-void RowConverter::ConvertIndexed(const std::uint8_t* row, std::uint32_t* out, int y) const {
+void RowConverter::ConvertIndexed(const std::uint8_t* row, std::uint32_t* out, int y,
+                                  VectorLevel level) const {
   const int w = format_.width;
   const int bits = format_.bitCount;
-  const std::uint32_t* palette = format_.palette.data();
   if (bits == 8) {
-    // Eight indexes a load.
-    int x = 0;
-    for (; x + 8 <= w; x += 8) {
-      std::uint64_t indexes;
-      std::memcpy(&indexes, row + x, 8);
-      if constexpr (std::endian::native == std::endian::big) {
-        indexes = __builtin_bswap64(indexes);
-      }
-      out[x] = palette[indexes & 0xFF];
-      out[x + 1] = palette[(indexes >> 8) & 0xFF];
-      out[x + 2] = palette[(indexes >> 16) & 0xFF];
-      out[x + 3] = palette[(indexes >> 24) & 0xFF];
-      out[x + 4] = palette[(indexes >> 32) & 0xFF];
-      out[x + 5] = palette[(indexes >> 40) & 0xFF];
-      out[x + 6] = palette[(indexes >> 48) & 0xFF];
-      out[x + 7] = palette[indexes >> 56];
-    }
-    for (; x < w; ++x) {
-      out[x] = palette[row[x]];
-    }
+    LookUp8(row, out, w, format_.palette.data(), level);
   } else if (bits == 4) {
-    ExpandBytes<2>(row, out, w, byteColours_.data());
+    palette4_.LookUp(row, out, w, level);
   } else if (bits == 2) {
     ExpandBytes<4>(row, out, w, byteColours_.data());
   } else {

@@ -2,10 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/bmp/bmp_format.h"
+#include "platform/bmp/masked_rows.h"
+#include "platform/bmp/palette_rows.h"
+#include "platform/bmp/vector_level.h"
 
 namespace tolvarn::bmp {
 
@@ -15,32 +19,25 @@ class RowConverter {
   // `format` and `name` must outlive the converter.
   RowConverter(const BmpFormat& format, const std::string& name);
 
-  // Converts one stored row into the picture's row y. Throws BadPicture for a colour index
-  // past the palette.
-  void Convert(const std::uint8_t* row, std::uint32_t* out, int y) const;
+  // Converts one stored row into the picture's row y, with vector instructions up to
+  // `level`. Throws BadPicture for a colour index past the palette.
+  void Convert(const std::uint8_t* row, std::uint32_t* out, int y, VectorLevel level) const;
 
  private:
-  // A channel of at most 8 bits expands to 8 as (value * scale + bias) >> 8.
-  struct Scaled {
-    int shift = 0;
-    std::uint32_t mask = 0;
-    std::uint32_t scale = 0;
-    std::uint32_t bias = 0;
-  };
-  void ConvertIndexed(const std::uint8_t* row, std::uint32_t* out, int y) const;
+  void ConvertIndexed(const std::uint8_t* row, std::uint32_t* out, int y, VectorLevel level) const;
   void CheckIndexes(const std::uint8_t* row, const std::uint32_t* out, int y) const;
-  void ConvertMasked(const std::uint8_t* row, std::uint32_t* out) const;
+  void ConvertMasked(const std::uint8_t* row, std::uint32_t* out, VectorLevel level) const;
   std::uint32_t MaskedColour(std::uint32_t value) const;
 
   const BmpFormat& format_;
   const std::string& name_;
   // Masks whose channels all have at most 8 bits convert by shifts and multiplies; the
   // others by a table per channel.
-  bool scaled_ = false;
+  std::optional<ScaleSet> scales_;
   bool bytes_ = false;  // every channel is 8 bits: shifts alone
-  std::array<Scaled, 3> scaledChannels_{};
   std::array<std::vector<std::uint8_t>, 3> expand_;
-  // Below 8 bits a pixel, the colours of every byte value, pixels per byte entries each.
+  Palette4 palette4_;
+  // At 1 and 2 bits a pixel, the colours of every byte value, pixels per byte entries each.
   std::vector<std::uint32_t> byteColours_;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/fatal_error.h"
+#include "platform/bmp/vector_level.h"
 #include "tests/bmp/bmp_builder.h"
 
 namespace tolvarn::bmp {
@@ -23,6 +24,36 @@ using fixtures::Put;
 using Rows = std::vector<std::vector<std::uint32_t>>;
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+// Where the processor lacks a level, the decoder uses its best: that is then compared twice.
+constexpr VectorLevel kVectorLevels[] = {VectorLevel::Plain, VectorLevel::Sse2, VectorLevel::Ssse3,
+                                         VectorLevel::Avx2};
+
+std::string LevelName(VectorLevel level) {
+  switch (level) {
+    case VectorLevel::Plain:
+      return "plain";
+    case VectorLevel::Sse2:
+      return "SSE2";
+    case VectorLevel::Ssse3:
+      return "SSSE3";
+    case VectorLevel::Avx2:
+      return "AVX2";
+  }
+  return "?";
+}
+
+// A pixel of colour masks, each channel expanded to 8 bits.
+std::uint32_t MaskedColour(std::uint32_t value, const std::array<std::uint32_t, 3>& masks) {
+  std::uint32_t colour = kOpaque;
+  for (int channel = 0; channel < 3; ++channel) {
+    const std::uint32_t mask = masks[channel];
+    const int shift = std::countr_zero(mask);
+    colour |= std::uint32_t{ExpandChannel((value & mask) >> shift, std::popcount(mask))}
+              << (16 - 8 * channel);
+  }
+  return colour;
+}
 
 std::uint32_t Colour(std::uint32_t i) {
   return ((i * 37 + 11) & 0xFF) << 16 | ((i * 91 + 3) & 0xFF) << 8 | ((i * 53 + 7) & 0xFF);
@@ -531,6 +562,122 @@ TEST(BmpDecoderTest, RunLengthFaultsAreTheFirstInFileOrderWhateverTheShares) {
   }
 }
 
+// Rows of 300 pixels, wider than the decoder's blocks of run pixels: runs of lengths from 1
+// to 255, of one colour, of two in turn and of literal pixels, each row starting the
+// lengths elsewhere, so that runs end at, just short of and just past each block and the
+// row's end.
+Rows LongRunRows(int height, std::uint32_t colours) {
+  constexpr int kLengths[] = {1,  2,  3,  7,  8,   9,   15,  16,  17,  31,  32, 33,
+                              34, 63, 64, 65, 100, 127, 128, 129, 200, 254, 255};
+  constexpr int kKinds = static_cast<int>(std::size(kLengths));
+  Rows rows(height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0, k = 5 * y; x < 300; ++k) {
+      const int length = std::min(kLengths[k % kKinds], 300 - x);
+      const std::uint32_t a = 1 + static_cast<std::uint32_t>(k * 7 + y) % (colours - 1);
+      const std::uint32_t b = 1 + (a + 1 + static_cast<std::uint32_t>(k) % 5) % (colours - 1);
+      for (int i = 0; i < length; ++i) {
+        switch (k % 3) {
+          case 0:
+            rows[y].push_back(a);
+            break;
+          case 1:
+            rows[y].push_back(i % 2 == 0 ? a : b);
+            break;
+          default:
+            rows[y].push_back(static_cast<std::uint32_t>((x + i) * 13 + y) % colours);
+            break;
+        }
+      }
+      x += length;
+    }
+  }
+  return rows;
+}
+
+TEST(BmpDecoderTest, LongRunsDecodeAlikeAtEveryVectorLevelWhereverSharesAndPiecesBreak) {
+  for (const int bits : {8, 4}) {
+    SCOPED_TRACE(std::to_string(bits) + "-bit");
+    const std::uint32_t colours = bits == 8 ? 200 : 16;
+    const Rows rows = LongRunRows(12, colours);
+    const std::string file = BuildBmp({.width = 300,
+                                       .height = 12,
+                                       .bitCount = static_cast<std::uint16_t>(bits),
+                                       .compression = bits == 8 ? 1u : 2u,
+                                       .colorsUsed = colours,
+                                       .palette = Palette(colours),
+                                       .pixels = EncodeRle(rows, bits)});
+    const std::vector<std::uint32_t> expected = Expected(rows, Palette(colours));
+    for (const VectorLevel level : kVectorLevels) {
+      for (const unsigned threads : {1u, 2u, 3u, 5u, 8u, 13u}) {
+        for (const std::size_t piece : {std::size_t{0}, std::size_t{3}}) {
+          EXPECT_EQ(DecodeChecked(file, DecodeOptions{threads, piece, level}).pixels, expected)
+              << LevelName(level) << ", " << threads << " threads, pieces of " << piece << " bytes";
+        }
+      }
+    }
+  }
+}
+
+TEST(BmpDecoderTest, RunFaultsAfterPlainRunsAreReportedAtEveryVectorLevel) {
+  // One row of 300 pixels: seven runs of 40 pixels, then the code under test at byte 14 of
+  // the run-length data, then the end of the picture.
+  struct Case {
+    std::string name;
+    int bits;
+    std::uint32_t colours;
+    std::string code;
+    std::string reason;  // from "at byte N", or "(decoded)"
+  };
+  const std::vector<Case> cases = {
+      {"a run one pixel past the row's end", 8, 16, Rle({21, 1}),
+       "runs 21 pixels from column 280, past the end of its row"},
+      {"a run far past the row's end", 8, 16, Rle({200, 1}),
+       "runs 200 pixels from column 280, past the end of its row"},
+      {"a run to the row's end", 8, 16, Rle({20, 1}), "(decoded)"},
+      {"a run's colour past the palette", 8, 16, Rle({5, 16}),
+       "uses colour index 16, past its palette of 16 colours"},
+      {"a 4-bit run one pixel past the row's end", 4, 12, Rle({21, 0x11}),
+       "runs 21 pixels from column 280, past the end of its row"},
+      {"a 4-bit run's first colour past the palette", 4, 12, Rle({5, 0xC1}),
+       "uses colour index 12, past its palette of 12 colours"},
+      {"a 4-bit run's second colour past the palette", 4, 12, Rle({2, 0x1F}),
+       "uses colour index 15, past its palette of 12 colours"},
+      {"a 4-bit run of one pixel, the unused colour past the palette", 4, 12, Rle({1, 0x1F}),
+       "(decoded)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string data;
+    for (int run = 0; run < 7; ++run) {
+      data += Rle({40, c.bits == 8 ? run + 1 : (run + 1) * 17});
+    }
+    const std::string file = BuildBmp({.width = 300,
+                                       .height = 1,
+                                       .bitCount = static_cast<std::uint16_t>(c.bits),
+                                       .compression = c.bits == 8 ? 1u : 2u,
+                                       .colorsUsed = c.colours,
+                                       .palette = Palette(c.colours),
+                                       .pixels = data + c.code + Rle({0, 1})});
+    const std::string at = std::to_string(14 + 40 + 4 * c.colours + 14);
+    for (const VectorLevel level : kVectorLevels) {
+      const MemorySource source(Bytes(file));
+      const BmpDecoder decoder(source, "t.bmp");
+      std::vector<std::uint32_t> pixels(300);
+      std::string reason = "(decoded)";
+      try {
+        decoder.Decode(pixels.data(), 300, DecodeOptions{1, 0, level});
+      } catch (const FatalError& error) {
+        reason = error.detail();
+      }
+      EXPECT_EQ(reason, c.reason == "(decoded)"
+                            ? c.reason
+                            : "t.bmp: its run-length data at byte " + at + " " + c.reason)
+          << LevelName(level);
+    }
+  }
+}
+
 TEST(BmpDecoderTest, ChannelsOfUpTo8BitsExpandExactlyAnywhereInThePixel) {
   struct Case {
     int bits;
@@ -553,14 +700,7 @@ TEST(BmpDecoderTest, ChannelsOfUpTo8BitsExpandExactlyAnywhereInThePixel) {
         seed = seed * 1103515245u + 12345u;
         const std::uint32_t value = c.bits == 16 ? seed >> 16 : seed;
         row.push_back(value);
-        std::uint32_t colour = kOpaque;
-        for (int channel = 0; channel < 3; ++channel) {
-          const std::uint32_t mask = c.masks[channel];
-          const int shift = std::countr_zero(mask);
-          colour |= std::uint32_t{ExpandChannel((value & mask) >> shift, std::popcount(mask))}
-                    << (16 - 8 * channel);
-        }
-        expected.push_back(colour);
+        expected.push_back(MaskedColour(value, c.masks));
       }
     }
     const std::string file = BuildBmp({.width = 37,
@@ -569,7 +709,110 @@ TEST(BmpDecoderTest, ChannelsOfUpTo8BitsExpandExactlyAnywhereInThePixel) {
                                        .compression = 3,
                                        .masks = {c.masks.begin(), c.masks.end()},
                                        .pixels = PackRows(c.bits, rows)});
-    EXPECT_EQ(DecodeChecked(file).pixels, expected);
+    for (const VectorLevel level : kVectorLevels) {
+      EXPECT_EQ(DecodeChecked(file, DecodeOptions{1, 0, level}).pixels, expected)
+          << LevelName(level);
+    }
+  }
+}
+
+TEST(BmpDecoderTest, EveryVectorLevelDecodesEveryWidthAlike) {
+  // Every width from 1 to 33 pixels and about the widest vector steps (64 pixels): each
+  // kernel's loop and each of its tails.
+  struct Kind {
+    std::string name;
+    int bits;
+    std::uint32_t compression;
+    std::array<std::uint32_t, 3> masks;
+    std::uint32_t colours;  // for palettes; 0 for pixels of their own colour
+  };
+  const std::vector<Kind> kinds = {
+      {"4-bit", 4, 0, {}, 16},
+      {"4-bit, short palette", 4, 0, {}, 11},
+      {"8-bit", 8, 0, {}, 256},
+      {"8-bit, short palette", 8, 0, {}, 201},
+      {"16-bit 5-5-5", 16, 0, {0x7C00, 0x03E0, 0x001F}, 0},
+      {"16-bit 5-6-5", 16, 3, {0xF800, 0x07E0, 0x001F}, 0},
+      {"16-bit 8-bit blue, 1-bit red", 16, 3, {0x0100, 0xFE00, 0x00FF}, 0},
+      {"24-bit", 24, 0, {0xFF0000, 0xFF00, 0xFF}, 0},
+      {"32-bit", 32, 0, {0xFF0000, 0xFF00, 0xFF}, 0},
+      {"32-bit red-green-blue-unused", 32, 3, {0xFF000000, 0xFF0000, 0xFF00}, 0},
+      {"32-bit 7-6-5", 32, 3, {0x7F000000, 0x3F0000, 0x1F}, 0},
+  };
+  std::vector<int> widths;
+  for (int w = 1; w <= 33; ++w) {
+    widths.push_back(w);
+  }
+  for (const int w : {63, 64, 65, 66, 127, 128, 129}) {
+    widths.push_back(w);
+  }
+  for (const Kind& kind : kinds) {
+    for (const int width : widths) {
+      SCOPED_TRACE(kind.name + ", " + std::to_string(width) + " pixels wide");
+      Rows rows(2);
+      std::vector<std::uint32_t> expected;
+      std::uint32_t seed = static_cast<std::uint32_t>(width) * 7919u;
+      for (auto& row : rows) {
+        for (int x = 0; x < width; ++x) {
+          seed = seed * 1103515245u + 12345u;
+          if (kind.colours != 0) {
+            row.push_back((seed >> 8) % kind.colours);
+            expected.push_back(kOpaque | Colour(row.back()));
+          } else {
+            row.push_back(kind.bits == 16 ? seed >> 16 : seed ^ seed << 7);
+            expected.push_back(MaskedColour(row.back(), kind.masks));
+          }
+        }
+      }
+      BmpFields fields{.width = width,
+                       .height = 2,
+                       .bitCount = static_cast<std::uint16_t>(kind.bits),
+                       .compression = kind.compression,
+                       .colorsUsed = kind.colours,
+                       .pixels = PackRows(kind.bits, rows)};
+      if (kind.compression == 3) {
+        fields.masks = {kind.masks.begin(), kind.masks.end()};
+      }
+      if (kind.colours != 0) {
+        fields.palette = Palette(kind.colours);
+      }
+      const std::string file = BuildBmp(fields);
+      for (const VectorLevel level : kVectorLevels) {
+        EXPECT_EQ(DecodeChecked(file, DecodeOptions{1, 0, level}).pixels, expected)
+            << LevelName(level);
+      }
+    }
+  }
+}
+
+TEST(BmpDecoderTest, AnIndexPastThePaletteIsReportedWhereverTheVectorsMeetIt) {
+  // 70 pixels a row: the first pixel, the ends of 32- and 64-pixel steps, and the tail.
+  for (const int bits : {4, 8}) {
+    for (const int x : {0, 15, 16, 31, 32, 63, 64, 69}) {
+      SCOPED_TRACE(std::to_string(bits) + "-bit, column " + std::to_string(x));
+      Rows rows = IndexRows(70, 3, 9);
+      rows[1][x] = 9 + static_cast<std::uint32_t>(x) % 7;
+      const std::string file = BuildBmp({.width = 70,
+                                         .height = 3,
+                                         .bitCount = static_cast<std::uint16_t>(bits),
+                                         .colorsUsed = 9,
+                                         .palette = Palette(9),
+                                         .pixels = PackRows(bits, rows)});
+      const MemorySource source(Bytes(file));
+      const BmpDecoder decoder(source, "t.bmp");
+      std::vector<std::uint32_t> pixels(70 * 3);
+      for (const VectorLevel level : kVectorLevels) {
+        try {
+          decoder.Decode(pixels.data(), 70, DecodeOptions{1, 0, level});
+          ADD_FAILURE() << "decoded at " << LevelName(level);
+        } catch (const FatalError& error) {
+          EXPECT_EQ(error.detail(), "t.bmp: the pixel at " + std::to_string(x) +
+                                        ", 1 has colour index " + std::to_string(rows[1][x]) +
+                                        ", past its palette of 9 colours")
+              << LevelName(level);
+        }
+      }
+    }
   }
 }
 

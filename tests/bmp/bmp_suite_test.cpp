@@ -19,6 +19,7 @@
 #include "catalogue/fatal_error.h"
 #include "platform/bmp/bmp_decoder.h"
 #include "platform/bmp/bmp_loader.h"
+#include "platform/bmp/vector_level.h"
 
 namespace tolvarn::bmp {
 namespace {
@@ -197,6 +198,24 @@ TEST_F(BmpSuiteTest, EveryFileDecodesAlikeWhateverTheThreadsAndPieces) {
         EXPECT_EQ(split.pixels, whole.pixels) << options.threads << " threads";
         if (!split.rejection) {
           ExpectWhole(split);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(BmpSuiteTest, EveryFileDecodesAlikeAtEveryVectorLevel) {
+  // The vector kernels against the plain ones: the same pixels, or the same first fault.
+  for (const char* folder : {"g", "b", "q"}) {
+    for (const fs::path& path : Files(folder)) {
+      SCOPED_TRACE(path.filename().string());
+      const Outcome plain = Decode(path, DecodeOptions{1, 0, VectorLevel::Plain});
+      for (const VectorLevel level : {VectorLevel::Sse2, VectorLevel::Ssse3, VectorLevel::Avx2}) {
+        const Outcome vector = Decode(path, DecodeOptions{1, 0, level});
+        EXPECT_EQ(vector.rejection, plain.rejection) << "level " << static_cast<int>(level);
+        EXPECT_EQ(vector.pixels, plain.pixels) << "level " << static_cast<int>(level);
+        if (!vector.rejection) {
+          ExpectWhole(vector);
         }
       }
     }

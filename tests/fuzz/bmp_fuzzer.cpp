@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the BMP decoder. Besides the sanitizers' findings it stops on
 // any failure other than a BadPicture naming the file, on a pixel left unwritten, and on
-// two thread and band splits that disagree.
+// two decodes that disagree: one thread with the processor's vector kernels, against
+// threads and bands that split the work everywhere with the plain kernels.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "catalogue/fatal_error.h"
 #include "platform/bmp/bmp_decoder.h"
+#include "platform/bmp/vector_level.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ using tolvarn::FatalError;
 using tolvarn::bmp::BmpDecoder;
 using tolvarn::bmp::DecodeOptions;
 using tolvarn::bmp::MemorySource;
+using tolvarn::bmp::VectorLevel;
 
 // Larger pictures decode alike but slowly; the fuzzer gains more from many small ones.
 constexpr std::size_t kMaxPixels = std::size_t{1} << 18;
@@ -67,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const Result whole = Decode(*decoder, 0x00000000u, DecodeOptions{1, 0});
-  const Result split = Decode(*decoder, 0xA5A5A5A5u, DecodeOptions{3, 1});
+  const Result split = Decode(*decoder, 0xA5A5A5A5u, DecodeOptions{3, 1, VectorLevel::Plain});
   if (whole.rejection != split.rejection) {
     Fail("the splits disagree on the rejection",
          whole.rejection.value_or("(decoded)") + " / " + split.rejection.value_or("(decoded)"));
