@@ -31,6 +31,9 @@ class Picture {
   const Native* native() const { return native_.get(); }
 
  private:
+  // The backend's decoding of the file as it is now, without a prefetch.
+  static Picture Decode(const std::string& fileName);
+
   std::shared_ptr<const Native> native_;
 };
 

@@ -3,15 +3,12 @@
 #include <filesystem>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string>
-#include <utility>
 
 #include "catalogue/fatal_error.h"
 #include "platform/bmp/bmp_decoder.h"
 #include "platform/bmp/byte_source.h"
 #include "platform/bmp/pixel_buffer.h"
-#include "platform/internal/picture_prefetch.h"
 #include "platform/win32/picture_pixels.h"
 
 namespace tolvarn::platform {
@@ -38,17 +35,6 @@ std::shared_ptr<const Picture::Native> DecodeFile(const std::filesystem::path& p
   return native;
 }
 
-std::shared_ptr<const Picture::Native> Decode(const std::string& fileName) {
-  // File names are UTF-8 on every platform; the path hands them to Windows as UTF-16.
-  const std::filesystem::path path(std::u8string(fileName.begin(), fileName.end()));
-  try {
-    return DecodeFile(path, fileName);
-  } catch (const std::bad_alloc&) {
-    // The smaller allocations: run-length data, read whole, and the threads' bands.
-    throw FatalError(ErrorKind::OutOfMemory, fileName + ": the memory to decode it cannot be had");
-  }
-}
-
 }  // namespace
 
 Picture::Picture() = default;
@@ -58,21 +44,17 @@ Picture& Picture::operator=(const Picture&) = default;
 Picture::Picture(Picture&&) noexcept = default;
 Picture& Picture::operator=(Picture&&) noexcept = default;
 
-Picture Picture::Load(const std::string& fileName) {
-  if (std::optional<Picture> taken = detail::TakePrefetchedPicture(fileName)) {
-    return std::move(*taken);
+Picture Picture::Decode(const std::string& fileName) {
+  // File names are UTF-8 on every platform; the path hands them to Windows as UTF-16.
+  const std::filesystem::path path(std::u8string(fileName.begin(), fileName.end()));
+  Picture result;
+  try {
+    result.native_ = DecodeFile(path, fileName);
+  } catch (const std::bad_alloc&) {
+    // The smaller allocations: run-length data, read whole, and the threads' bands.
+    throw FatalError(ErrorKind::OutOfMemory, fileName + ": the memory to decode it cannot be had");
   }
-  Picture picture;
-  picture.native_ = Decode(fileName);
-  return picture;
-}
-
-void Picture::Prefetch(const std::string& fileName) {
-  detail::StartPicturePrefetch(fileName, [](const std::string& name) {
-    Picture picture;
-    picture.native_ = Decode(name);
-    return picture;
-  });
+  return result;
 }
 
 bool Picture::isNull() const { return native_ == nullptr; }
