@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/internal/address_space.h"
+#include "platform/internal/run_ahead.h"
 
 namespace tolvarn::platform::detail {
 
@@ -52,7 +52,7 @@ Prefetch& ThePrefetch() {
 
 void StartPicturePrefetch(const std::string& fileName, PictureDecoder decode) {
   Prefetch& prefetch = ThePrefetch();
-  if (prefetch.picture.valid() || AddressSpaceIsLimited()) {
+  if (prefetch.picture.valid() || !RunAheadPays()) {
     return;
   }
   prefetch.fileName = fileName;

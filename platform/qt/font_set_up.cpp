@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/internal/address_space.h"
+#include "platform/internal/run_ahead.h"
 
 namespace tolvarn::platform::qt {
 
@@ -24,8 +24,9 @@ std::future<void>& FontSetUp() {
 }  // namespace
 
 void StartFontSetUp() {
-  // The font library does not survive running out of memory part-way through.
-  if (FontSetUp().valid() || detail::AddressSpaceIsLimited()) {
+  // Also where the address space is limited: the font library does not survive running out
+  // of memory part-way through.
+  if (FontSetUp().valid() || !detail::RunAheadPays()) {
     return;
   }
   try {

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sched.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -18,6 +24,7 @@
 
 #include "catalogue/fatal_error.h"
 #include "platform/bmp/bmp_encoder.h"
+#include "platform/internal/run_ahead.h"
 #include "platform/picture.h"
 
 namespace {
@@ -26,6 +33,7 @@ namespace fs = std::filesystem;
 using tolvarn::ErrorKind;
 using tolvarn::FatalError;
 using tolvarn::platform::Picture;
+using tolvarn::platform::detail::RunAheadPays;
 using tolvarn::platform::detail::StartPicturePrefetch;
 using tolvarn::platform::detail::TakePrefetchedPicture;
 
@@ -63,6 +71,53 @@ Picture Decode(const std::string&) {
   return decoding.picture;
 }
 
+// Leaves the process one of the processors it may run on, for as long as it lives; false
+// where that cannot be done.
+class OneCore {
+ public:
+  OneCore() {
+#if defined(_WIN32)
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &saved_, &system) != 0 && saved_ != 0) {
+      pinned_ = SetProcessAffinityMask(GetCurrentProcess(), saved_ & (~saved_ + 1)) != 0;
+    }
+#else
+    CPU_ZERO(&saved_);
+    if (sched_getaffinity(0, sizeof(saved_), &saved_) == 0) {
+      for (int cpu = 0; cpu < CPU_SETSIZE && !pinned_; ++cpu) {
+        if (CPU_ISSET(cpu, &saved_)) {
+          cpu_set_t one;
+          CPU_ZERO(&one);
+          CPU_SET(cpu, &one);
+          pinned_ = sched_setaffinity(0, sizeof(one), &one) == 0;
+        }
+      }
+    }
+#endif
+  }
+  ~OneCore() {
+    if (pinned_) {
+#if defined(_WIN32)
+      SetProcessAffinityMask(GetCurrentProcess(), saved_);
+#else
+      sched_setaffinity(0, sizeof(saved_), &saved_);
+#endif
+    }
+  }
+  OneCore(const OneCore&) = delete;
+  OneCore& operator=(const OneCore&) = delete;
+
+  bool pinned() const { return pinned_; }
+
+ private:
+#if defined(_WIN32)
+  DWORD_PTR saved_ = 0;
+#else
+  cpu_set_t saved_;
+#endif
+  bool pinned_ = false;
+};
+
 class PicturePrefetchTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,6 +143,9 @@ struct ChangeCase {
 };
 
 TEST_F(PicturePrefetchTest, TakenOnlyWhileTheFileIsUnchanged) {
+  if (!RunAheadPays()) {
+    GTEST_SKIP() << "this process may run on one processor only: nothing is decoded ahead";
+  }
   const std::vector<ChangeCase> cases = {
       {"unchanged", [](const fs::path&) {}, true},
       {"rewritten at the same size, later",
@@ -137,6 +195,9 @@ TEST_F(PicturePrefetchTest, TakenOnlyWhileTheFileIsUnchanged) {
 }
 
 TEST_F(PicturePrefetchTest, OneAtATimeAndOnlyForItsOwnFile) {
+  if (!RunAheadPays()) {
+    GTEST_SKIP() << "this process may run on one processor only: nothing is decoded ahead";
+  }
   const fs::path first = File("lev0.bmp");
   const fs::path other = File("lev1.bmp");
   Write(first, Bmp(8, 1));
@@ -150,6 +211,22 @@ TEST_F(PicturePrefetchTest, OneAtATimeAndOnlyForItsOwnFile) {
   StartPicturePrefetch(NameOf(other), &Decode);
   EXPECT_TRUE(TakePrefetchedPicture(NameOf(other)).has_value());
   EXPECT_EQ(decoding.runs, 2);
+}
+
+// On one processor the decoding would only take turns with the thread that waits for it.
+TEST_F(PicturePrefetchTest, NothingDecodedAheadOnOneProcessor) {
+  const fs::path path = File("lev0.bmp");
+  Write(path, Bmp(8, 1));
+  {
+    const OneCore one;
+    if (!one.pinned()) {
+      GTEST_SKIP() << "the process could not be kept to one processor";
+    }
+    EXPECT_FALSE(RunAheadPays());
+    StartPicturePrefetch(NameOf(path), &Decode);
+  }
+  EXPECT_EQ(TakePrefetchedPicture(NameOf(path)), std::nullopt);
+  EXPECT_EQ(decoding.runs, 0);
 }
 
 // The backend's own decoding, ahead of its load: the same picture or the same failure.
