@@ -4,7 +4,8 @@
 // its memory cannot be reused and the new picture takes fresh pages, and a plain decode of
 // level 0 into fresh memory. Run on all cores and under `taskset -c 0,1`. The switch's
 // figures also give the process's resident and peak memory: the files are written by a
-// child process, so the peak is the viewer's own.
+// child process and the peak starts over before the switches, so the peak is the viewer's
+// own with level 0 shown and switches made.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -44,6 +45,10 @@ double StatusMiB(const std::string& field) {
   return -1;
 }
 
+// Starts the peak over from the memory resident now, so that the peak of a switch is not
+// that of a baseline which ran before it in the same process.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 frmMain& Form() {
   static frmMain* const form = [] {
     auto* created = new frmMain;
@@ -63,6 +68,10 @@ double Choose(std::int16_t level) {
 }
 
 void SwitchToLevel0(benchmark::State& state) {
+  // The first switch leaves the old-one-held baseline's memory behind.
+  Choose(1);
+  Choose(0);
+  ResetPeak();
   for (auto _ : state) {
     Choose(1);
     state.SetIterationTime(Choose(0));
