@@ -5,6 +5,7 @@
 // system calls: started in a fresh home without a session bus or a runtime folder, it must
 // create no file, no folder and start no other program.
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -64,7 +65,18 @@ struct HostileCase {
   Box box = Box::Shown;
   Limits limits{};
   std::vector<const char*> unset{};
+  // The limit is too tight only for the threads the viewer starts where it may use several
+  // processors; on one it starts fewer and may fit, and then runs as it should.
+  bool limitNeedsSeveralProcessors = false;
 };
+
+// The processors this process may run on, as `taskset` or a container leaves them.
+int UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set)
+                                                      : QThread::idealThreadCount();
+}
 
 std::string SmallMap() {
   return EncodeMap(64, 48, [](int, int) { return 0x336699u; });
@@ -192,7 +204,9 @@ const std::vector<HostileCase>& Cases() {
        "Cannot open file",
        "Too many open files",
        Box::Either,
-       {0, 8}},
+       {0, 8},
+       {},
+       true},
       // The window system cannot even start.
       {"address space of 100000 KiB",
        {Program::Viewer},
@@ -208,7 +222,9 @@ const std::vector<HostileCase>& Cases() {
        "Out of memory",
        "",
        Box::Either,
-       {300000, 0}},
+       {300000, 0},
+       {},
+       true},
       // Tight enough that the font library, set up beside the map's decoding, used to crash.
       {"address space of 200000 KiB, full-size map",
        {Program::Viewer},
@@ -216,7 +232,9 @@ const std::vector<HostileCase>& Cases() {
        "Out of memory",
        "",
        Box::Either,
-       {200000, 0}},
+       {200000, 0},
+       {},
+       true},
   };
   return cases;
 }
@@ -357,6 +375,11 @@ void HostileInputTest::hostileCaseEndsInItsReport() {
     QSKIP("the sanitizers test memory through a pipe, and report false faults without one");
   }
 #endif
+  if (hostile.limitNeedsSeveralProcessors && UsableProcessors() < 2) {
+    QSKIP(
+        "this process may use one processor only, where the viewer starts fewer threads "
+        "and may fit in this limit");
+  }
   QTemporaryDir folder;
   QVERIFY(folder.isValid());
   QVERIFY(hostile.makeFiles(QDir(folder.path())));
