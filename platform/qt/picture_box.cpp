@@ -8,9 +8,11 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "catalogue/fatal_error.h"
+#include "platform/bmp/pixel_buffer.h"
 #include "platform/form.h"
 #include "platform/internal/fatal_boundary.h"
 #include "platform/qt/qt_access.h"
@@ -60,6 +62,26 @@ std::int16_t KeyState(Qt::KeyboardModifiers modifiers) {
     state = static_cast<std::int16_t>(state | kAltKey);
   }
   return state;
+}
+
+void FreeCanvas(void* buffer) { delete static_cast<bmp::PixelBuffer*>(buffer); }
+
+// An image on memory of the pictures' kind: a canvas the size of a window faulted in page by
+// page costs more than filling it, so it takes huge pages where the system has them. Null
+// when the memory cannot be had.
+QImage NewCanvas(int width, int height) {
+  auto buffer = std::make_unique<bmp::PixelBuffer>(bmp::PixelBuffer::Allocate(
+      std::size_t{4} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height)));
+  if (buffer->empty()) {
+    return {};
+  }
+  QImage image(reinterpret_cast<uchar*>(buffer->data()), width, height, qsizetype{4} * width,
+               QImage::Format_RGB32, &FreeCanvas, buffer.get());
+  if (!image.isNull()) {
+    // The image owns the buffer from here on and frees it with its last copy.
+    buffer.release();
+  }
+  return image;
 }
 
 }  // namespace
@@ -198,7 +220,7 @@ class PictureBoxWidget : public QFrame {
       width = std::max(width, static_cast<int>(std::ceil(old.width())));
       height = std::max(height, static_cast<int>(std::ceil(old.height())));
     }
-    QImage grown(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    QImage grown = NewCanvas(std::max(width, 1), std::max(height, 1));
     if (grown.isNull()) {
       throw FatalError(ErrorKind::OutOfMemory, "no room for a canvas of " + std::to_string(width) +
                                                    " by " + std::to_string(height) + " pixels");
