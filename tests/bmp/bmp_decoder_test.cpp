@@ -451,6 +451,17 @@ std::string EncodeRle(const Rows& rows, int bits) {
   return out;
 }
 
+// A run-length file of the rows, 8 or 4 bits a pixel, over a palette of `colours`.
+std::string RleFile(const Rows& rows, int bits, std::uint32_t colours) {
+  return BuildBmp({.width = static_cast<int>(rows[0].size()),
+                   .height = static_cast<int>(rows.size()),
+                   .bitCount = static_cast<std::uint16_t>(bits),
+                   .compression = bits == 8 ? 1u : 2u,
+                   .colorsUsed = colours,
+                   .palette = Palette(colours),
+                   .pixels = EncodeRle(rows, bits)});
+}
+
 // Rows of every kind the coder above treats apart, 37 pixels wide.
 Rows RleRows(int height, std::uint32_t colours) {
   Rows rows(height, std::vector<std::uint32_t>(37, 0));
@@ -503,13 +514,7 @@ TEST(BmpDecoderTest, RunLengthDataDecodesAlikeWhereverSharesAndPiecesBreak) {
     for (const int height : {29, 27}) {
       SCOPED_TRACE(std::to_string(bits) + "-bit, " + std::to_string(height) + " rows");
       const Rows rows = RleRows(height, colours);
-      const std::string file = BuildBmp({.width = 37,
-                                         .height = height,
-                                         .bitCount = static_cast<std::uint16_t>(bits),
-                                         .compression = bits == 8 ? 1u : 2u,
-                                         .colorsUsed = colours,
-                                         .palette = Palette(colours),
-                                         .pixels = EncodeRle(rows, bits)});
+      const std::string file = RleFile(rows, bits, colours);
       const std::vector<std::uint32_t> expected = Expected(rows, Palette(colours));
       for (unsigned threads = 1; threads <= 31; ++threads) {
         for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{0}}) {
@@ -600,13 +605,7 @@ TEST(BmpDecoderTest, LongRunsDecodeAlikeAtEveryVectorLevelWhereverSharesAndPiece
     SCOPED_TRACE(std::to_string(bits) + "-bit");
     const std::uint32_t colours = bits == 8 ? 200 : 16;
     const Rows rows = LongRunRows(12, colours);
-    const std::string file = BuildBmp({.width = 300,
-                                       .height = 12,
-                                       .bitCount = static_cast<std::uint16_t>(bits),
-                                       .compression = bits == 8 ? 1u : 2u,
-                                       .colorsUsed = colours,
-                                       .palette = Palette(colours),
-                                       .pixels = EncodeRle(rows, bits)});
+    const std::string file = RleFile(rows, bits, colours);
     const std::vector<std::uint32_t> expected = Expected(rows, Palette(colours));
     for (const VectorLevel level : kVectorLevels) {
       for (const unsigned threads : {1u, 2u, 3u, 5u, 8u, 13u}) {

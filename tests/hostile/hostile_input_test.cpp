@@ -5,7 +5,6 @@
 // system calls: started in a fresh home without a session bus or a runtime folder, it must
 // create no file, no folder and start no other program.
 
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -25,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bmp/usable_cores.h"
 #include "tests/viewer/map_files.h"
 #include "tests/viewer/private_display.h"
 
@@ -69,14 +69,6 @@ struct HostileCase {
   // processors; on one it starts fewer and may fit, and then runs as it should.
   bool limitNeedsSeveralProcessors = false;
 };
-
-// The processors this process may run on, as `taskset` or a container leaves them.
-int UsableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set)
-                                                      : QThread::idealThreadCount();
-}
 
 std::string SmallMap() {
   return EncodeMap(64, 48, [](int, int) { return 0x336699u; });
@@ -375,7 +367,7 @@ void HostileInputTest::hostileCaseEndsInItsReport() {
     QSKIP("the sanitizers test memory through a pipe, and report false faults without one");
   }
 #endif
-  if (hostile.limitNeedsSeveralProcessors && UsableProcessors() < 2) {
+  if (hostile.limitNeedsSeveralProcessors && tolvarn::bmp::UsableCores() < 2) {
     QSKIP(
         "this process may use one processor only, where the viewer starts fewer threads "
         "and may fit in this limit");
