@@ -53,6 +53,7 @@ class WindowsPackageTest(unittest.TestCase):
                                     env=env, capture_output=True, timeout=300)
             self.assertEqual(result.returncode, 0, result.stderr)
             installed = os.path.join(prefix, "drive_c", "tolvarn")
+            self.assertTrue(os.path.isdir(installed), "the installer installed nothing")
             self.assertEqual(sorted(n for n in os.listdir(installed) if n != "Uninstall.exe"),
                              self.expected)
             self.assertIn("Uninstall.exe", os.listdir(installed))

@@ -20,17 +20,22 @@ echo "WINEDEBUG=\$WINEDEBUG"
 exit "\$STATUS"
 STANDIN
 chmod +x "$work/wine"
+# A Windows program begins with "MZ"; the stand-in for wine never reads the rest.
+printf 'MZ\x90\x00' >"$work/program.exe"
+printf '#!/bin/sh\nexit 5\n' >"$work/script.py"
 
 failures=0
 # failed starts, program status, program output | expected status, starts, output line
+# [, the program]
 check() {
   local failed_starts=$1 status=$2 output=$3 want_status=$4 want_starts=$5 want_line=$6
+  local program=${7:-$work/program.exe}
   rm -f "$work/starts"
   local got got_status=0
   got=$(FAILED_STARTS=$failed_starts STATUS=$status OUTPUT=$output WINEDEBUG=-all \
-    "$wine_run" "$work/wine" program.exe 2>/dev/null) || got_status=$?
+    "$wine_run" "$work/wine" "$program" 2>&1) || got_status=$?
   local got_starts
-  got_starts=$(cat "$work/starts")
+  got_starts=$(cat "$work/starts" 2>/dev/null || echo 0)
   if [ "$got_status" != "$want_status" ] || [ "$got_starts" != "$want_starts" ] ||
     ! grep -qxF -- "$want_line" <<<"$got"; then
     echo "FAILED: $failed_starts failed start(s), then status $status with output" \
@@ -49,6 +54,13 @@ check 3 0 $'passed\n' 1 3 "$start_failure"
 # The program's own status 1 is never taken for a failed start, even with wine's message.
 check 0 1 "$start_failure"$'\nmore\n' 1 1 more
 check 0 1 '' 1 1 "WINEDEBUG=-all,err+virtual"
+# A Unix program is never given to wine, which would start it detached and report 0.
+check 0 0 $'passed\n' 125 0 \
+  "wine_run: $work/script.py is not a Windows program; register it to run directly, not under wine" \
+  "$work/script.py"
+check 0 0 $'passed\n' 125 0 \
+  "wine_run: $work/none.exe is not a Windows program; register it to run directly, not under wine" \
+  "$work/none.exe"
 
 if [ "$failures" -ne 0 ]; then
   exit 1
