@@ -3,14 +3,16 @@
 // shift colours slightly when they scale) shows in an area of the screen that the X server
 // reports as damaged. Prints "MILLISECONDS PEAK_RESIDENT_KIB" and ends the program.
 //
-//   screen_probe [--cpu N] [--trigger] RRGGBB TIMEOUT_MS PROGRAM [ARGS...]
+//   screen_probe [--cpu N] RRGGBB TIMEOUT_MS PROGRAM [ARGS...]
+//   screen_probe RRGGBB TIMEOUT_MS --key KEYSYM
 //
-// --cpu N pins the program (not the probe) to core N. --trigger times a program that only
-// makes something else show the colour (keys sent to a running viewer, say): it may end
-// before the colour shows, and no peak memory is read (-1).
+// --cpu N pins the program (not the probe) to core N. --key times what a running program
+// does with one key: the probe itself sends the key's press and release through the X test
+// extension, the clock starting just before, and no peak memory is read (-1).
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
 #include <sched.h>
@@ -120,17 +122,16 @@ int main(int argc, char** argv) {
     cpu = std::atoi(argv[arg + 1]);
     arg += 2;
   }
-  bool trigger = false;
-  if (arg < argc && std::strcmp(argv[arg], "--trigger") == 0) {
-    trigger = true;
-    ++arg;
-  }
   if (argc - arg < 3) {
-    Fail("usage: screen_probe [--cpu N] [--trigger] RRGGBB TIMEOUT_MS PROGRAM [ARGS...]");
+    Fail("usage: screen_probe [--cpu N] RRGGBB TIMEOUT_MS (PROGRAM [ARGS...] | --key KEYSYM)");
   }
   const unsigned long colour = std::strtoul(argv[arg], nullptr, 16);
   const auto timeout = std::chrono::milliseconds(std::atol(argv[arg + 1]));
   char** command = argv + arg + 2;
+  const bool key = std::strcmp(command[0], "--key") == 0;
+  if (key && argc - arg != 4) {
+    Fail("--key takes one key name and no program");
+  }
 
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
@@ -140,6 +141,21 @@ int main(int argc, char** argv) {
   int damageError = 0;
   if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
     Fail("the X server has no DAMAGE extension");
+  }
+  KeyCode keyCode = 0;
+  if (key) {
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
+      Fail("the X server has no XTEST extension");
+    }
+    const KeySym symbol = XStringToKeysym(command[1]);
+    keyCode = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    if (keyCode == 0) {
+      Fail(std::string("no key sends ") + command[1]);
+    }
   }
   const Window root = DefaultRootWindow(display);
   const int screenWidth = DisplayWidth(display, DefaultScreen(display));
@@ -152,41 +168,40 @@ int main(int argc, char** argv) {
   }
 
   const Clock::time_point start = Clock::now();
-  const pid_t pid = fork();
-  if (pid < 0) {
-    Fail("fork failed");
-  }
-  if (pid == 0) {
-    if (cpu >= 0) {
-      cpu_set_t set;
-      CPU_ZERO(&set);
-      CPU_SET(cpu, &set);
-      sched_setaffinity(0, sizeof set, &set);
+  pid_t pid = -1;
+  if (key) {
+    XTestFakeKeyEvent(display, keyCode, True, CurrentTime);
+    XTestFakeKeyEvent(display, keyCode, False, CurrentTime);
+    XFlush(display);
+  } else {
+    pid = fork();
+    if (pid < 0) {
+      Fail("fork failed");
     }
-    execvp(command[0], command);
-    std::perror(command[0]);
-    _exit(127);
+    if (pid == 0) {
+      if (cpu >= 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        sched_setaffinity(0, sizeof set, &set);
+      }
+      execvp(command[0], command);
+      std::perror(command[0]);
+      _exit(127);
+    }
   }
 
   pollfd connection{ConnectionNumber(display), POLLIN, 0};
-  bool ended = false;
   for (;;) {
     const auto left = timeout - (Clock::now() - start);
     if (left <= Clock::duration::zero()) {
-      if (!ended) {
+      if (!key) {
         Stop(pid);
       }
       Fail("timed out before the colour showed");
     }
-    int status = 0;
-    if (!ended && waitpid(pid, &status, WNOHANG) == pid) {
-      if (!trigger) {
-        Fail(std::string(command[0]) + " ended before the colour showed");
-      }
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        Fail(std::string(command[0]) + " failed");
-      }
-      ended = true;
+    if (!key && waitpid(pid, nullptr, WNOHANG) == pid) {
+      Fail(std::string(command[0]) + " ended before the colour showed");
     }
     if (XPending(display) == 0) {
       poll(&connection, 1, 20);
@@ -207,8 +222,8 @@ int main(int argc, char** argv) {
   }
   const double milliseconds =
       std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  const long peak = ended ? -1 : PeakResidentKib(pid);
-  if (!ended) {
+  const long peak = key ? -1 : PeakResidentKib(pid);
+  if (!key) {
     Stop(pid);
   }
   std::printf("%.2f %ld\n", milliseconds, peak);

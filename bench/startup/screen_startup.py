@@ -1,26 +1,36 @@
 #!/usr/bin/env python3
 """Whole-process start-up: from just before exec to the first map pixels on the X screen.
 
-Runs tolvarn-viewer beside other programs that show the same level 0 picture (the plain
-QImage program built here, and feh and sxiv where they are installed), interleaved round
-by round, in a private Xvfb with a session bus as on a desktop, for a 16x16 and a
-4096x4096 level 0, on all cores and with each program pinned to one core.
+Runs tolvarn-viewer beside programs that show the same level 0 picture, in shuffled rounds
+in a private Xvfb with a session bus as on a desktop, for a 16x16 and a 4096x4096 level 0,
+on all cores and with each program pinned to one core:
 
-    bench/startup/screen_startup.py BUILD_DIR [--runs N] [--sizes 16,4096]
+- Qt, the anchor (widgets_qt_viewer): the viewer's widgets built the plain way, a
+  QMainWindow with the same two menus, a scroll area with both bars and a status label,
+  QImage loading the file;
+- QImage (plain_qimage_viewer): one widget painting a QImage, no menu and no text, so no
+  font library: the floor of a Qt program without text, no anchor;
+- feh and sxiv given the viewer's work, a 761x529 window at 1:1 (`feh -g 761x529`,
+  `sxiv -g 761x529 -z 100`), where installed (bench/startup/install_peers installs them).
 
+    bench/startup/screen_startup.py BUILD_DIR [--runs N] [--sizes 16,4096] [--core N]
+                                    [--before OTHER_BUILD_DIR]
+
+--before adds the viewer of another build (an older commit, say) to the same rounds.
 screen_probe (built in BUILD_DIR/bench/startup) starts each program and watches the X
 server's damage reports for the picture's marker colour; it also reads the program's peak
-resident memory at that moment. Figures are medians; ratios are against the plain QImage
-program of the same run.
+resident memory at that moment. Ratios are medians of per-round ratios to the Qt anchor.
 """
 
 import argparse
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from rounds import load_average, print_table, run_rounds  # noqa: E402
 
 MARKER = (0xF0, 0x30, 0xC8)  # red, green, blue: no noise pixel can take it (all below 128)
 MARKER_SIDE = 512
@@ -96,24 +106,38 @@ def probe(probe_path, colour, command, folder, env, cpu):
     return float(milliseconds), int(peak_kib) / 1024.0
 
 
+def programs_of(build, before):
+    bench = os.path.join(build, "bench", "startup")
+    programs = {
+        "viewer": [os.path.join(build, "app", "tolvarn-viewer")],
+        "Qt": [os.path.join(bench, "widgets_qt_viewer")],
+        "QImage": [os.path.join(bench, "plain_qimage_viewer"), "lev0.bmp"],
+    }
+    if before:
+        programs["viewer before"] = [os.path.join(before, "app", "tolvarn-viewer")]
+    peers = {"feh": ["feh", "-g", "761x529", "lev0.bmp"],
+             "sxiv": ["sxiv", "-g", "761x529", "-z", "100", "lev0.bmp"]}
+    for name, command in peers.items():
+        if shutil.which(name):
+            programs[name] = command
+        else:
+            print(f"{name}: skipped, not installed (bench/startup/install_peers installs it)")
+    return programs
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build", help="the build folder")
     parser.add_argument("--runs", type=int, default=15, help="rounds of each case")
     parser.add_argument("--sizes", default="16,4096", help="sides of level 0, in pixels")
+    parser.add_argument("--core", type=int, default=max(os.sched_getaffinity(0)),
+                        help="the core of the one-core case")
+    parser.add_argument("--before", help="another build folder whose viewer runs beside")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
     probe_path = os.path.join(build, "bench", "startup", "screen_probe")
-    programs = {
-        "viewer": [os.path.join(build, "app", "tolvarn-viewer")],
-        "QImage": [os.path.join(build, "bench", "startup", "plain_qimage_viewer"), "lev0.bmp"],
-    }
-    for peer in ("feh", "sxiv"):
-        if shutil.which(peer):
-            programs[peer] = [peer, "lev0.bmp"]
-        else:
-            print(f"{peer} is not installed: left out")
+    programs = programs_of(build, args.before and os.path.abspath(args.before))
     colour = "%02X%02X%02X" % MARKER
 
     xvfb, bus_pid, env = start_desktop()
@@ -121,23 +145,13 @@ def main():
         for side in (int(s) for s in args.sizes.split(",")):
             with tempfile.TemporaryDirectory() as folder:
                 make_maps(folder, side)
-                for cpu, cores in ((None, "all cores"), (0, "pinned to one core")):
-                    for command in programs.values():  # warms the page cache and loader
-                        probe(probe_path, colour, command, folder, env, cpu)
-                    times = {name: [] for name in programs}
-                    peaks = {name: [] for name in programs}
-                    for _ in range(args.runs):
-                        for name, command in programs.items():
-                            ms, peak = probe(probe_path, colour, command, folder, env, cpu)
-                            times[name].append(ms)
-                            peaks[name].append(peak)
-                    base = statistics.median(times["QImage"])
-                    print(f"\nlevel 0 {side}x{side}, {cores}, {args.runs} rounds, medians")
-                    print(f"{'':8} {'ms':>8} {'/QImage':>8} {'peak MiB':>9}")
-                    for name in programs:
-                        ms = statistics.median(times[name])
-                        print(f"{name:8} {ms:8.1f} {ms / base:8.2f} "
-                              f"{statistics.median(peaks[name]):9.1f}")
+                for cpu, cores in ((None, "all cores"), (args.core, f"pinned to core {args.core}")):
+                    started = load_average()
+                    results = run_rounds(
+                        programs, args.runs,
+                        lambda name: probe(probe_path, colour, programs[name], folder, env, cpu))
+                    print_table(f"level 0 {side}x{side}, {cores}", results, "Qt", "peak MiB",
+                                started)
     finally:
         if bus_pid:
             os.kill(bus_pid, 15)

@@ -1,30 +1,42 @@
 #!/usr/bin/env python3
-"""Whole-process start-up of tolvarn-viewer.exe under wine beside the Linux build.
+"""Whole-process start-up of tolvarn-viewer.exe under wine beside a like-for-like Win32 program.
 
 From just before exec to the first map pixels on the X screen, as screen_startup.py
-measures it, for the Linux tolvarn-viewer and for `wine64 tolvarn-viewer.exe`, interleaved
-round by round in one private Xvfb, for a 16x16 and a 4096x4096 level 0. Wine runs in a
-prefix of its own in a temporary folder. Two wine cases: with the prefix's wine server
-already running (as when another Windows program runs), and from cold, where each start
-also starts the wine server and wine's desktop process.
+measures it, in shuffled rounds in one private Xvfb, for a 16x16 and a 4096x4096 level 0,
+on all cores and with each program pinned to one core. Wine runs in a prefix of its own in
+a temporary folder. The cases:
+
+- Win32, the anchor (win32_viewer.exe): the viewer's window built the plain way, a window
+  with the same menus, a viewport with both scroll bars, a STATIC status line, LoadImage
+  and BitBlt;
+- viewer.exe: `wine64 tolvarn-viewer.exe`;
+- viewer.exe cold: the same after the wine server was ended, so that the start also
+  starts the wine server and wine's desktop process;
+- Linux: the Linux tolvarn-viewer, for scale.
+
+The warm cases run with the wine server and its desktop process held open for the whole run
+by desktop_keeper.exe (wine ends the desktop process seconds after its last program, and a
+start that brings it up again is a cold start).
 
     bench/startup/wine_startup.py LINUX_BUILD WINDOWS_BUILD [--runs N] [--sizes 16,4096]
+                                  [--core N]
 
 LINUX_BUILD holds screen_probe (bench/startup) and app/tolvarn-viewer; WINDOWS_BUILD holds
-app/tolvarn-viewer.exe. Figures are medians; ratios are against the Linux viewer of the
-same run. The peak memory of a wine case is that of the program's own process, not of
-the wine server or the desktop process.
+app/tolvarn-viewer.exe and bench/startup/windows. Ratios are medians of per-round ratios to
+the Win32 program. The peak memory of a wine case is that of the program's own process,
+not of the wine server or the desktop process.
 """
 
 import argparse
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from rounds import load_average, print_table, run_rounds  # noqa: E402
 from screen_startup import MARKER, make_maps, start_desktop  # noqa: E402
 
 
@@ -43,12 +55,55 @@ def quietly(command, env):
                    stderr=subprocess.DEVNULL, check=False)
 
 
-def probe(probe_path, colour, command, folder, env):
+def desktop_running(prefix):
+    """Whether wine's desktop process of this prefix is up."""
+    wanted = ("WINEPREFIX=" + prefix).encode()
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                if b"explorer.exe" not in cmdline.read():
+                    continue
+            with open(f"/proc/{pid}/environ", "rb") as environ:
+                if wanted in environ.read().split(b"\0"):
+                    return True
+        except OSError:
+            continue
+    return False
+
+
+class DesktopKeeper:
+    """The wine server and desktop process held open by a program that waits forever."""
+
+    def __init__(self, wine, keeper, env, prefix):
+        self.command = [wine, keeper]
+        self.env = env
+        self.prefix = prefix
+        self.process = None
+
+    def start(self):
+        self.process = subprocess.Popen(self.command, env=self.env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        end = time.monotonic() + 30
+        while not desktop_running(self.prefix):
+            if time.monotonic() > end or self.process.poll() is not None:
+                sys.exit("wine's desktop process did not start")
+            time.sleep(0.05)
+
+    def stop(self):
+        if self.process:
+            self.process.terminate()
+            self.process.wait(timeout=20)
+            self.process = None
+
+
+def probe(probe_path, colour, command, folder, env, cpu):
     """screen_probe's "MILLISECONDS PEAK_KIB" for one start, read from files for the same
     reason."""
     with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
-        done = subprocess.run([probe_path, colour, "20000"] + command, cwd=folder, env=env,
-                              stdin=subprocess.DEVNULL, stdout=out, stderr=err, timeout=60)
+        done = subprocess.run(
+            [probe_path] + (["--cpu", str(cpu)] if cpu is not None else []) +
+            [colour, "20000"] + command, cwd=folder, env=env, stdin=subprocess.DEVNULL,
+            stdout=out, stderr=err, timeout=60)
         out.seek(0)
         err.seek(0)
         if done.returncode != 0:
@@ -61,59 +116,56 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("linux_build", help="the Linux build folder, with benchmarks")
     parser.add_argument("windows_build", help="the Windows build folder")
-    parser.add_argument("--runs", type=int, default=11, help="rounds of each case")
+    parser.add_argument("--runs", type=int, default=15, help="rounds of each case")
     parser.add_argument("--sizes", default="16,4096", help="sides of level 0, in pixels")
+    parser.add_argument("--core", type=int, default=max(os.sched_getaffinity(0)),
+                        help="the core of the one-core case")
     args = parser.parse_args()
 
     linux = os.path.abspath(args.linux_build)
     windows = os.path.abspath(args.windows_build)
     probe_path = os.path.join(linux, "bench", "startup", "screen_probe")
     wine = find_wine()
-    exe = os.path.join(windows, "app", "tolvarn-viewer.exe")
+    anchors = os.path.join(windows, "bench", "startup", "windows")
     colour = "%02X%02X%02X" % MARKER
 
     xvfb, bus_pid, env = start_desktop()
     prefix = tempfile.mkdtemp(prefix="tolvarn-wine-bench.")
     env = dict(env, WINEPREFIX=prefix, WINEDEBUG="-all")
     wineserver = shutil.which("wineserver") or "wineserver"
-    keeper = None
+    keeper = DesktopKeeper(wine, os.path.join(anchors, "desktop_keeper.exe"), env, prefix)
+    cases = {
+        "Win32": [wine, os.path.join(anchors, "win32_viewer.exe")],
+        "viewer.exe": [wine, os.path.join(windows, "app", "tolvarn-viewer.exe")],
+        "viewer.exe cold": [wine, os.path.join(windows, "app", "tolvarn-viewer.exe")],
+        "Linux": [os.path.join(linux, "app", "tolvarn-viewer")],
+    }
     try:
         quietly([wine, "wineboot", "--init"], env)
         quietly([wineserver, "--wait"], env)
-        cases = {
-            "Linux": [os.path.join(linux, "app", "tolvarn-viewer")],
-            "wine": [wine, exe],
-            "wine cold": [wine, exe],
-        }
+        keeper.start()
         for side in (int(s) for s in args.sizes.split(",")):
             with tempfile.TemporaryDirectory() as folder:
                 make_maps(folder, side)
-                times = {name: [] for name in cases}
-                peaks = {name: [] for name in cases}
-                for round_number in range(args.runs + 1):  # the first round warms caches
-                    for name, command in cases.items():
-                        if name == "wine cold":
-                            quietly([wineserver, "-k"], env)
-                            quietly([wineserver, "--wait"], env)
-                            keeper = None
-                        elif name == "wine" and keeper is None:
-                            # A persistent wine server with its desktop up, as when another
-                            # Windows program is running.
-                            quietly([wineserver, "-p"], env)
-                            quietly([wine, "cmd", "/c", "exit"], env)
-                            keeper = True
-                        ms, peak = probe(probe_path, colour, command, folder, env)
-                        if round_number > 0:
-                            times[name].append(ms)
-                            peaks[name].append(peak)
-                base = statistics.median(times["Linux"])
-                print(f"\nlevel 0 {side}x{side}, {args.runs} rounds, medians")
-                print(f"{'':10} {'ms':>8} {'/Linux':>8} {'peak MiB':>9}")
-                for name in cases:
-                    ms = statistics.median(times[name])
-                    print(f"{name:10} {ms:8.1f} {ms / base:8.2f} "
-                          f"{statistics.median(peaks[name]):9.1f}")
+                for cpu, cores in ((None, "all cores"), (args.core, f"pinned to core {args.core}")):
+                    def measure(name):
+                        if name != "viewer.exe cold":
+                            return probe(probe_path, colour, cases[name], folder, env, cpu)
+                        keeper.stop()
+                        quietly([wineserver, "-k"], env)
+                        quietly([wineserver, "--wait"], env)
+                        figures = probe(probe_path, colour, cases[name], folder, env, cpu)
+                        quietly([wineserver, "-k"], env)
+                        quietly([wineserver, "--wait"], env)
+                        keeper.start()
+                        return figures
+
+                    started = load_average()
+                    results = run_rounds(cases, args.runs, measure)
+                    print_table(f"level 0 {side}x{side}, {cores}", results, "Win32", "peak MiB",
+                                started)
     finally:
+        keeper.stop()
         quietly([wineserver, "-k"], env)
         shutil.rmtree(prefix, ignore_errors=True)
         if bus_pid:

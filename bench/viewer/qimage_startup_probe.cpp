@@ -1,6 +1,6 @@
 // The baseline: a minimal Qt program that loads lev0.bmp with QImage and paints it once in
-// a window of the viewer's viewport size. Prints the time from the application object to
-// the end of that paint in milliseconds, and ends.
+// a window of the viewer's viewport size. Prints the time from main's first line to the end
+// of that paint in milliseconds (exec and dynamic linking come before it), and ends.
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,9 +5,15 @@ once. Both run in the same session, alternately, in one folder; the figures are 
 
     bench/viewer/startup_bench.py BUILD_DIR [--runs N]
 
-In-process: from the application object to the end of the first paint, as each program
-reports it. Whole process: from exec to exit, timed here. The platform is offscreen unless
-QT_QPA_PLATFORM says otherwise.
+What it measures, plainly: not the installed program but two probes built for it.
+viewer_startup_probe makes the real program's calls in its order (level 0's prefetch, the
+application object, the window) and stops at the end of the viewport's first paint; the
+QImage probe stops at the end of its first paint. "In process" is from main's first line to
+that paint, as each probe reports it: exec and dynamic linking, before main, are left out.
+"Whole process" is from the probe's exec to its exit, timed here: it holds exec, linking and
+the teardown after the paint. The platform is offscreen unless QT_QPA_PLATFORM says
+otherwise, so no X server's time is in either; screen_startup.py times the real program to
+its pixels on an X screen.
 """
 
 import argparse

@@ -1,5 +1,7 @@
-// The viewer's start-up, in process: from the application object to the end of the
-// viewport's first paint. Prints the time in milliseconds and ends.
+// The viewer's start-up in process, in the real program's order (level 0's prefetch, the
+// application object, the window): from main's first line to the end of the viewport's first
+// paint. Exec and dynamic linking come before main and are not in it. Prints the time in
+// milliseconds and ends.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,6 +46,7 @@ class FirstPaint : public QObject {
 int main(int argc, char** argv) {
   QElapsedTimer clock;
   clock.start();
+  tolvarn::viewer::frmMain::PrefetchFirstLevel();
   tolvarn::platform::Application app(argc, argv, "Tolvarn teleport location tool");
   tolvarn::viewer::frmMain form;
   FirstPaint probe(qt::WidgetOf(form.Picture1), clock);

@@ -1,0 +1,198 @@
+// The like-for-like Win32 anchor: the viewer's window built the plain way. A top-level
+// window with the viewer's caption and its two menus (an empty File menu, a Level menu of six
+// radio items), a viewport with both scroll bars that shows the level 1:1 by BitBlt, and a
+// STATIC status line under it; LoadImage reads lev0.bmp from the working folder before the
+// window shows, and choosing a level loads that level's file. Runs until closed.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr int kLevels = 6;
+constexpr int kFirstLevelCommand = 100;
+constexpr int kClientWidth = 761;
+constexpr int kClientHeight = 529;
+constexpr int kStatusHeight = 17;
+
+HBITMAP picture = nullptr;
+SIZE pictureSize{};
+HWND viewport = nullptr;
+HWND status = nullptr;
+
+bool LoadLevel(int level) {
+  const std::wstring file = L"lev" + std::to_wstring(level) + L".bmp";
+  auto* loaded = static_cast<HBITMAP>(
+      LoadImageW(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  if (loaded == nullptr) {
+    return false;
+  }
+  if (picture != nullptr) {
+    DeleteObject(picture);
+  }
+  picture = loaded;
+  BITMAP info{};
+  GetObjectW(picture, sizeof info, &info);
+  pictureSize = {info.bmWidth, info.bmHeight};
+  return true;
+}
+
+void SetBars() {
+  RECT client{};
+  GetClientRect(viewport, &client);
+  SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+  bar.nMax = pictureSize.cx - 1;
+  bar.nPage = static_cast<UINT>(client.right);
+  SetScrollInfo(viewport, SB_HORZ, &bar, TRUE);
+  bar.nMax = pictureSize.cy - 1;
+  bar.nPage = static_cast<UINT>(client.bottom);
+  SetScrollInfo(viewport, SB_VERT, &bar, TRUE);
+}
+
+void Scroll(int bar, WPARAM request) {
+  SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(viewport, bar, &info);
+  const int last = info.nMax - static_cast<int>(info.nPage) + 1;
+  int position = info.nPos;
+  switch (LOWORD(request)) {
+    case SB_LINEUP:
+      position -= 16;
+      break;
+    case SB_LINEDOWN:
+      position += 16;
+      break;
+    case SB_PAGEUP:
+      position -= static_cast<int>(info.nPage);
+      break;
+    case SB_PAGEDOWN:
+      position += static_cast<int>(info.nPage);
+      break;
+    case SB_THUMBTRACK:
+      position = info.nTrackPos;
+      break;
+    default:
+      break;
+  }
+  info.fMask = SIF_POS;
+  info.nPos = std::clamp(position, 0, std::max(last, 0));
+  SetScrollInfo(viewport, bar, &info, TRUE);
+  InvalidateRect(viewport, nullptr, FALSE);
+}
+
+LRESULT CALLBACK ViewportProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC target = BeginPaint(window, &paint);
+      HDC source = CreateCompatibleDC(target);
+      HGDIOBJ old = SelectObject(source, picture);
+      const int left = GetScrollPos(window, SB_HORZ);
+      const int top = GetScrollPos(window, SB_VERT);
+      const RECT& area = paint.rcPaint;
+      BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, source,
+             area.left + left, area.top + top, SRCCOPY);
+      SelectObject(source, old);
+      DeleteDC(source);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_HSCROLL:
+      Scroll(SB_HORZ, wParam);
+      return 0;
+    case WM_VSCROLL:
+      Scroll(SB_VERT, wParam);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE: {
+      const int width = LOWORD(lParam);
+      const int height = HIWORD(lParam);
+      MoveWindow(viewport, 0, 0, width, std::max(height - kStatusHeight, 0), TRUE);
+      MoveWindow(status, 0, height - kStatusHeight, width, kStatusHeight, TRUE);
+      SetBars();
+      return 0;
+    }
+    case WM_COMMAND: {
+      const int level = LOWORD(wParam) - kFirstLevelCommand;
+      if (level >= 0 && level < kLevels && LoadLevel(level)) {
+        CheckMenuRadioItem(GetMenu(window), kFirstLevelCommand, kFirstLevelCommand + kLevels - 1,
+                           LOWORD(wParam), MF_BYCOMMAND);
+        SetBars();
+        InvalidateRect(viewport, nullptr, FALSE);
+      }
+      return 0;
+    }
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+HMENU Menus() {
+  HMENU bar = CreateMenu();
+  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), L"&File");
+  HMENU levels = CreatePopupMenu();
+  const wchar_t* const names[kLevels] = {
+      L"Level 0 (main world)",    L"Level 1", L"Level 2", L"Level 3", L"Level 4",
+      L"Level 5 (Gargoyle world)"};
+  for (int level = 0; level < kLevels; ++level) {
+    AppendMenuW(levels, MF_STRING, kFirstLevelCommand + level, names[level]);
+  }
+  CheckMenuRadioItem(levels, 0, kLevels - 1, 0, MF_BYPOSITION);
+  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(levels), L"&Level");
+  return bar;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+  if (!LoadLevel(0)) {
+    MessageBoxW(nullptr, L"lev0.bmp did not load", L"win32_viewer", MB_OK | MB_ICONERROR);
+    return 1;
+  }
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = L"Win32AnchorWindow";
+  RegisterClassW(&windowClass);
+  windowClass.lpfnWndProc = ViewportProc;
+  windowClass.hbrBackground = nullptr;
+  windowClass.lpszClassName = L"Win32AnchorViewport";
+  RegisterClassW(&windowClass);
+
+  const DWORD style = WS_OVERLAPPEDWINDOW;
+  RECT frame{0, 0, kClientWidth, kClientHeight};
+  AdjustWindowRect(&frame, style, TRUE);
+  HWND window = CreateWindowExW(
+      0, L"Win32AnchorWindow",
+      L"Tolvarn teleport location tool (2008, Tolvarn map tools, example.org/tolvarn)", style,
+      CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+      Menus(), instance, nullptr);
+  viewport = CreateWindowExW(0, L"Win32AnchorViewport", nullptr,
+                             WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0, 0, 0, 0, window,
+                             nullptr, instance, nullptr);
+  status = CreateWindowExW(0, L"STATIC", L"(Unnamed area) 0, 0, 0 ", WS_CHILD | WS_VISIBLE, 0, 0, 0,
+                           0, window, nullptr, instance, nullptr);
+  SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+               FALSE);
+  ShowWindow(window, show);
+  UpdateWindow(window);
+
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return 0;
+}
