@@ -1,24 +1,16 @@
 #include "catalogue/input_file.h"
 
 #include "catalogue/fatal_error.h"
+#include "catalogue/utf8_path.h"
 
 namespace tolvarn {
-
-namespace {
-
-std::string DisplayPath(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-}  // namespace
 
 void InputFile::ThrowNotFound(const std::filesystem::path& path, const std::string& name) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   // Without a working folder (it was removed) there is no absolute name to give.
   const std::string folder =
-      error ? "the working folder" : DisplayPath(absolute.lexically_normal().parent_path());
+      error ? "the working folder" : Utf8FromPath(absolute.lexically_normal().parent_path());
   throw FatalError(ErrorKind::FileNotFound, name + ": there is no such file in " + folder);
 }
 

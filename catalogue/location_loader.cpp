@@ -9,6 +9,7 @@
 #include "catalogue/location_reader.h"
 #include "catalogue/report_text.h"
 #include "catalogue/text_encoding.h"
+#include "catalogue/utf8_path.h"
 
 namespace tolvarn {
 
@@ -267,8 +268,7 @@ void LoadLocationsFromBytes(LocationTable& table, std::string_view bytes,
 }
 
 void LoadLocationsFromFile(LocationTable& table, const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  const std::string name(text.begin(), text.end());
+  const std::string name = Utf8FromPath(path);
   const InputFile file(path, name);
   LocationReader source(file, name);
   LocationLoader(table, source).Run();

@@ -18,10 +18,11 @@
 #include <vector>
 
 #include "bench/bmp/bench_files.h"
-#include "platform/bmp/bmp_decoder.h"
-#include "platform/bmp/bmp_loader.h"
-#include "platform/bmp/byte_source.h"
-#include "platform/bmp/pixel_buffer.h"
+#include "bmp/bmp_decoder.h"
+#include "bmp/byte_source.h"
+#include "bmp/pixel_buffer.h"
+#include "catalogue/utf8_path.h"
+#include "platform/qt/image_file.h"
 
 namespace tolvarn::bmp::bench {
 namespace {
@@ -63,7 +64,7 @@ void Floor(benchmark::State& state, const BenchFile& file) {
 
 void Loader(benchmark::State& state, const BenchFile& file) {
   for (auto _ : state) {
-    const QImage image = LoadPicture(file.path);
+    const QImage image = tolvarn::platform::qt::ReadImage(tolvarn::Utf8FromPath(file.path));
     benchmark::DoNotOptimize(image.constBits());
   }
 }

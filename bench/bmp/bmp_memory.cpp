@@ -17,7 +17,8 @@
 #include <string>
 
 #include "bench/bmp/bench_files.h"
-#include "platform/bmp/bmp_loader.h"
+#include "catalogue/utf8_path.h"
+#include "platform/qt/image_file.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ int Measure(const std::string& loader, const std::string& path) {
   const long long before = Status("VmRSS");
   QImage image;
   if (loader == "loader") {
-    image = tolvarn::bmp::LoadPicture(path);
+    image = tolvarn::platform::qt::ReadImage(tolvarn::Utf8FromPath(path));
   } else {
     QImageReader::setAllocationLimit(1024);
     image = QImageReader(QString::fromStdString(path)).read();

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bmp/bmp_encoder.h"
+#include "bmp/bmp_encoder.h"
 #include "platform/form.h"
 #include "platform/picture.h"
 #include "platform/picture_box.h"

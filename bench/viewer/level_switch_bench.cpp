@@ -16,10 +16,10 @@
 #include <fstream>
 #include <string>
 
+#include "bmp/bmp_decoder.h"
+#include "bmp/byte_source.h"
+#include "bmp/pixel_buffer.h"
 #include "platform/application.h"
-#include "platform/bmp/bmp_decoder.h"
-#include "platform/bmp/byte_source.h"
-#include "platform/bmp/pixel_buffer.h"
 #include "platform/picture.h"
 #include "platform/qt/qt_access.h"
 #include "tests/viewer/map_files.h"

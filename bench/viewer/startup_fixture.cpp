@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bmp/bmp_encoder.h"
+#include "bmp/bmp_encoder.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

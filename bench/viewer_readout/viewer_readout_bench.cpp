@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "bmp/bmp_encoder.h"
 #include "catalogue/area_lookup.h"
 #include "catalogue/location_loader.h"
 #include "catalogue/location_table.h"
-#include "platform/bmp/bmp_encoder.h"
 #include "viewer/main_window.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "catalogue/utf8_path.h"
 #include "platform/internal/run_ahead.h"
 
 namespace tolvarn::platform::detail {
@@ -23,8 +24,7 @@ struct FileStamp {
 };
 
 FileStamp StampOf(const std::string& fileName) {
-  // File names are UTF-8 on every platform.
-  const std::filesystem::path path(std::u8string(fileName.begin(), fileName.end()));
+  const std::filesystem::path path = PathFromUtf8(fileName);
   FileStamp stamp;
   std::error_code error;
   stamp.type = std::filesystem::status(path, error).type();

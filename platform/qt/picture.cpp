@@ -1,10 +1,9 @@
 #include "platform/picture.h"
 
 #include <QImage>
-#include <filesystem>
 #include <string>
 
-#include "platform/bmp/bmp_loader.h"
+#include "platform/qt/image_file.h"
 #include "platform/qt/qt_access.h"
 
 namespace tolvarn::platform {
@@ -21,10 +20,8 @@ Picture::Picture(Picture&&) noexcept = default;
 Picture& Picture::operator=(Picture&&) noexcept = default;
 
 Picture Picture::Decode(const std::string& fileName) {
-  // File names are UTF-8 on every platform.
-  const std::filesystem::path path(std::u8string(fileName.begin(), fileName.end()));
   Picture result;
-  result.native_ = std::make_shared<const Native>(Native{tolvarn::bmp::LoadPicture(path)});
+  result.native_ = std::make_shared<const Native>(Native{qt::ReadImage(fileName)});
   return result;
 }
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "bmp/pixel_buffer.h"
 #include "catalogue/fatal_error.h"
-#include "platform/bmp/pixel_buffer.h"
 #include "platform/form.h"
 #include "platform/internal/fatal_boundary.h"
 #include "platform/qt/qt_access.h"

@@ -1,41 +1,13 @@
 #include "platform/picture.h"
 
-#include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
+#include <utility>
 
-#include "catalogue/fatal_error.h"
-#include "platform/bmp/bmp_decoder.h"
-#include "platform/bmp/byte_source.h"
-#include "platform/bmp/pixel_buffer.h"
+#include "bmp/bmp_file.h"
 #include "platform/win32/picture_pixels.h"
 
 namespace tolvarn::platform {
-
-namespace {
-
-std::shared_ptr<const Picture::Native> DecodeFile(const std::filesystem::path& path,
-                                                  const std::string& name) {
-  const bmp::FileSource file(path, name);
-  const bmp::BmpDecoder decoder(file, name);
-  auto native = std::make_shared<Picture::Native>();
-  native->width = decoder.width();
-  native->height = decoder.height();
-  const std::size_t bytes = std::size_t{4} * static_cast<std::size_t>(native->width) *
-                            static_cast<std::size_t>(native->height);
-  native->pixels = bmp::PixelBuffer::Reuse(bytes);
-  if (native->pixels.empty()) {
-    throw FatalError(ErrorKind::OutOfMemory, name + ": " + std::to_string(bytes) +
-                                                 " bytes for its " + std::to_string(native->width) +
-                                                 " x " + std::to_string(native->height) +
-                                                 " pixels cannot be had");
-  }
-  decoder.Decode(native->pixels.data(), static_cast<std::size_t>(native->width));
-  return native;
-}
-
-}  // namespace
 
 Picture::Picture() = default;
 Picture::~Picture() = default;
@@ -45,15 +17,8 @@ Picture::Picture(Picture&&) noexcept = default;
 Picture& Picture::operator=(Picture&&) noexcept = default;
 
 Picture Picture::Decode(const std::string& fileName) {
-  // File names are UTF-8 on every platform; the path hands them to Windows as UTF-16.
-  const std::filesystem::path path(std::u8string(fileName.begin(), fileName.end()));
   Picture result;
-  try {
-    result.native_ = DecodeFile(path, fileName);
-  } catch (const std::bad_alloc&) {
-    // The smaller allocations: run-length data, read whole, and the threads' bands.
-    throw FatalError(ErrorKind::OutOfMemory, fileName + ": the memory to decode it cannot be had");
-  }
+  result.native_ = std::make_shared<const Native>(bmp::DecodeBmpFile(fileName));
   return result;
 }
 

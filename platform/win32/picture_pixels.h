@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/bmp/pixel_buffer.h"
+#include "bmp/bmp_file.h"
+#include "bmp/pixel_buffer.h"
 #include "platform/picture.h"
 
 namespace tolvarn::platform {
@@ -12,7 +13,8 @@ namespace tolvarn::platform {
 // A decoded picture: rows from the top, each pixel 0xFFRRGGBB, which is the memory layout
 // of a 32-bit top-down DIB (GDI ignores the top byte), so the rows go to GDI as they are.
 struct Picture::Native {
-  Native() = default;
+  explicit Native(bmp::DecodedPicture picture)
+      : width(picture.width), height(picture.height), pixels(std::move(picture.pixels)) {}
   // The memory goes to the next picture: a level switch then faults in no fresh pages.
   ~Native() { bmp::PixelBuffer::Recycle(std::move(pixels)); }
   Native(const Native&) = delete;

@@ -1,4 +1,4 @@
-#include "platform/bmp/bmp_decoder.h"
+#include "bmp/bmp_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "bmp/vector_level.h"
 #include "catalogue/fatal_error.h"
-#include "platform/bmp/vector_level.h"
 #include "tests/bmp/bmp_builder.h"
 
 namespace tolvarn::bmp {

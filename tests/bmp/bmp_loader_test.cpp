@@ -1,4 +1,3 @@
-#include "platform/bmp/bmp_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "bmp/bmp_encoder.h"
 #include "catalogue/fatal_error.h"
-#include "platform/bmp/bmp_encoder.h"
+#include "catalogue/utf8_path.h"
+#include "platform/qt/image_file.h"
 #include "tests/bmp/bmp_builder.h"
 
 #if defined(__unix__)
@@ -49,7 +50,7 @@ class PictureLoaderTest : public ::testing::Test {
   // The whole report line of the failure, with its kind.
   static std::pair<ErrorKind, std::string> Failure(const fs::path& path) {
     try {
-      LoadPicture(path);
+      tolvarn::platform::qt::ReadImage(tolvarn::Utf8FromPath(path));
     } catch (const FatalError& error) {
       return {error.kind(), error.what()};
     }
@@ -74,7 +75,7 @@ TEST_F(PictureLoaderTest, LoadsIntoRgb32WithEveryPixel) {
   }
   Write("lev0.bmp", EncodeBmp24(width, height, pixels));
 
-  const QImage image = LoadPicture("lev0.bmp");
+  const QImage image = tolvarn::platform::qt::ReadImage("lev0.bmp");
   ASSERT_EQ(image.format(), QImage::Format_RGB32);
   ASSERT_EQ(image.width(), width);
   ASSERT_EQ(image.height(), height);
@@ -93,7 +94,7 @@ TEST_F(PictureLoaderTest, ImageOutlivesItsCopiesAndSharesThePixels) {
         EncodeBmp24(2, 2, std::vector<std::uint32_t>{0x112233, 0x445566, 0x778899, 0xAABBCC}));
   QImage copy;
   {
-    const QImage image = LoadPicture("lev1.bmp");
+    const QImage image = tolvarn::platform::qt::ReadImage("lev1.bmp");
     copy = image;
     EXPECT_EQ(copy.constBits(), image.constBits());
   }
@@ -172,7 +173,7 @@ TEST_F(PictureLoaderTest, ReportsAnUnreadableFileWithTheSystemsReason) {
   limit.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + (16u << 20);
   ::setrlimit(RLIMIT_AS, &limit);
   try {
-    LoadPicture(name);
+    tolvarn::platform::qt::ReadImage(name);
   } catch (const FatalError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     std::exit(error.kind() == ErrorKind::OutOfMemory ? 3 : 4);

@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "bmp/bmp_decoder.h"
+#include "bmp/vector_level.h"
 #include "catalogue/fatal_error.h"
-#include "platform/bmp/bmp_decoder.h"
-#include "platform/bmp/bmp_loader.h"
-#include "platform/bmp/vector_level.h"
+#include "catalogue/utf8_path.h"
+#include "platform/qt/image_file.h"
 
 namespace tolvarn::bmp {
 namespace {
@@ -139,7 +140,7 @@ TEST_F(BmpSuiteTest, GoodFilesDecodeAsQtDecodesThem) {
     const bool sixteenBit = ReadAll(path)[28] == 16;
     ExpectAsQt(outcome, path, sixteenBit ? 7 : 0);
     // The loader, reading the file in bands, gives the same pixels.
-    const QImage loaded = LoadPicture(path);
+    const QImage loaded = tolvarn::platform::qt::ReadImage(tolvarn::Utf8FromPath(path));
     ASSERT_EQ(loaded.width(), outcome.width);
     for (int y = 0; y < loaded.height(); ++y) {
       const auto* line = reinterpret_cast<const std::uint32_t*>(loaded.constScanLine(y));

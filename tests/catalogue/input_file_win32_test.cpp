@@ -12,15 +12,12 @@
 
 #include "catalogue/fatal_error.h"
 #include "catalogue/input_file.h"
+#include "catalogue/utf8_path.h"
 
 namespace tolvarn {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path Utf8Path(const std::string& name) {
-  return fs::path(std::u8string(name.begin(), name.end()));
-}
 
 class Win32InputFile : public testing::Test {
  protected:
@@ -34,7 +31,7 @@ class Win32InputFile : public testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   fs::path Write(const std::string& utf8Name, const std::string& bytes) {
-    const fs::path path = dir_ / Utf8Path(utf8Name);
+    const fs::path path = dir_ / PathFromUtf8(utf8Name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
@@ -74,7 +71,7 @@ TEST_F(Win32InputFile, OpensDiskFilesOnlyAndNamesEveryRefusal) {
   const std::string folderName = fs::path(dir_).make_preferred().string();
   const std::vector<Case> cases = {
       {dir_ / "location.txt", "location.txt", "opened 17 bytes: 0,1,2,3,4\nCastle\n"},
-      {dir_ / Utf8Path("Grüße Ærø.txt"), "Grüße Ærø.txt", "opened 7 bytes: umlauts"},
+      {dir_ / PathFromUtf8("Grüße Ærø.txt"), "Grüße Ærø.txt", "opened 7 bytes: umlauts"},
       {dir_ / "folder", "folder", "Cannot open file: folder: not a regular file"},
       {L"NUL", "NUL", "Cannot open file: NUL: not a regular file"},
       {fs::path(pipeName), "pipe", "Cannot open file: pipe: not a regular file"},

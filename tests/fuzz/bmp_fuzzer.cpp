@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "bmp/bmp_decoder.h"
+#include "bmp/vector_level.h"
 #include "catalogue/fatal_error.h"
-#include "platform/bmp/bmp_decoder.h"
-#include "platform/bmp/vector_level.h"
 
 namespace {
 

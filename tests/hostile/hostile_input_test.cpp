@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bmp/usable_cores.h"
+#include "bmp/usable_cores.h"
 #include "tests/viewer/map_files.h"
 #include "tests/viewer/private_display.h"
 

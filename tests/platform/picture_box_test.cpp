@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bmp/bmp_encoder.h"
 #include "catalogue/fatal_error.h"
-#include "platform/bmp/bmp_encoder.h"
 #include "platform/form.h"
 #include "platform/picture.h"
 #include "platform/qt/qt_access.h"

@@ -22,8 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "bmp/bmp_encoder.h"
 #include "catalogue/fatal_error.h"
-#include "platform/bmp/bmp_encoder.h"
+#include "catalogue/utf8_path.h"
 #include "platform/internal/run_ahead.h"
 #include "platform/picture.h"
 
@@ -32,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using tolvarn::ErrorKind;
 using tolvarn::FatalError;
+using tolvarn::Utf8FromPath;
 using tolvarn::platform::Picture;
 using tolvarn::platform::detail::RunAheadPays;
 using tolvarn::platform::detail::StartPicturePrefetch;
@@ -47,11 +49,6 @@ void Write(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(out.good()) << path;
-}
-
-std::string NameOf(const fs::path& path) {
-  const std::u8string name = path.u8string();
-  return std::string(name.begin(), name.end());
 }
 
 // What the prefetch's decoding hands over: a picture decoded beforehand, whatever the file
@@ -125,7 +122,7 @@ class PicturePrefetchTest : public ::testing::Test {
     folder_ = fs::temp_directory_path() / ("tolvarn-prefetch-" + std::to_string(seed()));
     fs::create_directories(folder_);
     Write(File("wide.bmp"), Bmp(8, 1));
-    decoding.picture = Picture::Load(NameOf(File("wide.bmp")));
+    decoding.picture = Picture::Load(Utf8FromPath(File("wide.bmp")));
     decoding.failure.reset();
     decoding.runs = 0;
   }
@@ -172,24 +169,24 @@ TEST_F(PicturePrefetchTest, TakenOnlyWhileTheFileIsUnchanged) {
       if (failing) {
         decoding.failure.emplace(ErrorKind::BadPicture, "lev0.bmp: not a bitmap");
       }
-      StartPicturePrefetch(NameOf(path), &Decode);
+      StartPicturePrefetch(Utf8FromPath(path), &Decode);
       c.change(path);
       if (!c.taken) {
-        EXPECT_EQ(TakePrefetchedPicture(NameOf(path)), std::nullopt);
+        EXPECT_EQ(TakePrefetchedPicture(Utf8FromPath(path)), std::nullopt);
       } else if (failing) {
         try {
-          TakePrefetchedPicture(NameOf(path));
+          TakePrefetchedPicture(Utf8FromPath(path));
           ADD_FAILURE() << "the prefetch's failure was not thrown";
         } catch (const FatalError& error) {
           EXPECT_STREQ(error.what(), "Bad picture: lev0.bmp: not a bitmap");
         }
       } else {
-        const std::optional<Picture> taken = TakePrefetchedPicture(NameOf(path));
+        const std::optional<Picture> taken = TakePrefetchedPicture(Utf8FromPath(path));
         ASSERT_TRUE(taken.has_value());
         EXPECT_EQ(taken->width(), 8);
       }
       // Served once, taken or not.
-      EXPECT_EQ(TakePrefetchedPicture(NameOf(path)), std::nullopt);
+      EXPECT_EQ(TakePrefetchedPicture(Utf8FromPath(path)), std::nullopt);
     }
   }
 }
@@ -202,14 +199,14 @@ TEST_F(PicturePrefetchTest, OneAtATimeAndOnlyForItsOwnFile) {
   const fs::path other = File("lev1.bmp");
   Write(first, Bmp(8, 1));
   Write(other, Bmp(4, 2));
-  StartPicturePrefetch(NameOf(first), &Decode);
-  StartPicturePrefetch(NameOf(other), &Decode);
-  EXPECT_EQ(TakePrefetchedPicture(NameOf(other)), std::nullopt);
-  ASSERT_TRUE(TakePrefetchedPicture(NameOf(first)).has_value());
+  StartPicturePrefetch(Utf8FromPath(first), &Decode);
+  StartPicturePrefetch(Utf8FromPath(other), &Decode);
+  EXPECT_EQ(TakePrefetchedPicture(Utf8FromPath(other)), std::nullopt);
+  ASSERT_TRUE(TakePrefetchedPicture(Utf8FromPath(first)).has_value());
   EXPECT_EQ(decoding.runs, 1);
   // Taken, it makes room for the next.
-  StartPicturePrefetch(NameOf(other), &Decode);
-  EXPECT_TRUE(TakePrefetchedPicture(NameOf(other)).has_value());
+  StartPicturePrefetch(Utf8FromPath(other), &Decode);
+  EXPECT_TRUE(TakePrefetchedPicture(Utf8FromPath(other)).has_value());
   EXPECT_EQ(decoding.runs, 2);
 }
 
@@ -223,9 +220,9 @@ TEST_F(PicturePrefetchTest, NothingDecodedAheadOnOneProcessor) {
       GTEST_SKIP() << "the process could not be kept to one processor";
     }
     EXPECT_FALSE(RunAheadPays());
-    StartPicturePrefetch(NameOf(path), &Decode);
+    StartPicturePrefetch(Utf8FromPath(path), &Decode);
   }
-  EXPECT_EQ(TakePrefetchedPicture(NameOf(path)), std::nullopt);
+  EXPECT_EQ(TakePrefetchedPicture(Utf8FromPath(path)), std::nullopt);
   EXPECT_EQ(decoding.runs, 0);
 }
 
@@ -238,10 +235,10 @@ TEST_F(PicturePrefetchTest, LoadAfterPrefetchGivesWhatALoadAloneGives) {
     std::string ahead;
     for (std::string* outcome : {&alone, &ahead}) {
       if (outcome == &ahead) {
-        Picture::Prefetch(NameOf(path));
+        Picture::Prefetch(Utf8FromPath(path));
       }
       try {
-        const Picture picture = Picture::Load(NameOf(path));
+        const Picture picture = Picture::Load(Utf8FromPath(path));
         *outcome = std::to_string(picture.width()) + "x" + std::to_string(picture.height());
       } catch (const FatalError& error) {
         *outcome = error.what();

@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "bmp/bmp_encoder.h"
 #include "catalogue/fatal_error.h"
-#include "platform/bmp/bmp_encoder.h"
+#include "catalogue/utf8_path.h"
 #include "platform/form.h"
 #include "platform/picture.h"
 #include "platform/scroll_bar.h"
@@ -27,6 +28,8 @@
 #include "tests/platform_win32/message_pump.h"
 
 using tolvarn::FatalError;
+using tolvarn::PathFromUtf8;
+using tolvarn::Utf8FromPath;
 using tolvarn::platform::Form;
 using tolvarn::platform::Orientation;
 using tolvarn::platform::Picture;
@@ -101,8 +104,7 @@ class Fixtures {
 
   // The UTF-8 name of a file in the folder.
   std::string PathOf(const std::string& name) const {
-    const std::u8string path = (folder_ / std::u8string(name.begin(), name.end())).u8string();
-    return std::string(path.begin(), path.end());
+    return Utf8FromPath(folder_ / PathFromUtf8(name));
   }
 
   Picture Load(const Pattern& pattern, const std::string& name = "picture.bmp") const {
@@ -114,7 +116,7 @@ class Fixtures {
     }
     const std::string bytes = tolvarn::bmp::EncodeBmp24(pattern.width, pattern.height, pixels);
     const std::string path = PathOf(name);
-    std::ofstream(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary)
+    std::ofstream(PathFromUtf8(path), std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return Picture::Load(path);
   }

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bmp/bmp_encoder.h"
+#include "bmp/bmp_encoder.h"
 
 namespace tolvarn::testing {
 

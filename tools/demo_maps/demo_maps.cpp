@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/bmp/bmp_encoder.h"
+#include "bmp/bmp_encoder.h"
 #include "tools/demo_maps/area_painting.h"
 #include "tools/demo_maps/canvas.h"
 #include "tools/demo_maps/file_replacement.h"

@@ -1,4 +1,4 @@
-#include "platform/bmp/vector_level.h"
+#include "bmp/vector_level.h"
 
 #include <algorithm>
 

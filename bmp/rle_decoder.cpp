@@ -1,4 +1,4 @@
-#include "platform/bmp/rle_decoder.h"
+#include "bmp/rle_decoder.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/bmp/palette_rows.h"
-#include "platform/bmp/parallel_shares.h"
+#include "bmp/palette_rows.h"
+#include "bmp/parallel_shares.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define TOLVARN_X86_RUNS 1

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/bmp/bmp_format.h"
-#include "platform/bmp/byte_source.h"
-#include "platform/bmp/row_converter.h"
-#include "platform/bmp/vector_level.h"
+#include "bmp/bmp_format.h"
+#include "bmp/byte_source.h"
+#include "bmp/row_converter.h"
+#include "bmp/vector_level.h"
 
 namespace tolvarn::bmp {
 

@@ -1,6 +1,6 @@
-#include "platform/bmp/usable_cores.h"
-
 #include <thread>
+
+#include "bmp/usable_cores.h"
 
 #if defined(__linux__)
 #include <sched.h>
@@ -8,6 +8,8 @@
 
 namespace tolvarn::bmp {
 
+// The processors the process may run on, as `taskset` or a container leaves them, rather
+// than those the machine has.
 unsigned UsableCores() {
 #if defined(__linux__)
   cpu_set_t set;

@@ -1,4 +1,4 @@
-#include "platform/bmp/bmp_encoder.h"
+#include "bmp/bmp_encoder.h"
 
 #include <stdexcept>
 

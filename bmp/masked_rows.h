@@ -6,8 +6,8 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/bmp/bmp_format.h"
-#include "platform/bmp/vector_level.h"
+#include "bmp/bmp_format.h"
+#include "bmp/vector_level.h"
 
 namespace tolvarn::bmp {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/bmp/byte_source.h"
+#include "bmp/byte_source.h"
 
 namespace tolvarn::bmp {
 

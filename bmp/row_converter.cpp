@@ -1,4 +1,4 @@
-#include "platform/bmp/row_converter.h"
+#include "bmp/row_converter.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "platform/bmp/palette_rows.h"
+#include "bmp/palette_rows.h"
 
 #include <bit>
 #include <cstring>

@@ -1,12 +1,12 @@
-#include "platform/bmp/bmp_decoder.h"
+#include "bmp/bmp_decoder.h"
 
 #include <algorithm>
 #include <span>
 #include <vector>
 
-#include "platform/bmp/parallel_shares.h"
-#include "platform/bmp/rle_decoder.h"
-#include "platform/bmp/usable_cores.h"
+#include "bmp/parallel_shares.h"
+#include "bmp/rle_decoder.h"
+#include "bmp/usable_cores.h"
 
 namespace tolvarn::bmp {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/bmp/masked_rows.h"
+#include "bmp/masked_rows.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define TOLVARN_X86_MASKED 1

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bmp/bmp_format.h"
-#include "platform/bmp/masked_rows.h"
-#include "platform/bmp/palette_rows.h"
-#include "platform/bmp/vector_level.h"
+#include "bmp/bmp_format.h"
+#include "bmp/masked_rows.h"
+#include "bmp/palette_rows.h"
+#include "bmp/vector_level.h"
 
 namespace tolvarn::bmp {
 

@@ -1,4 +1,4 @@
-#include "platform/bmp/parallel_shares.h"
+#include "bmp/parallel_shares.h"
 
 #include <exception>
 #include <system_error>

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/bmp/vector_level.h"
+#include "bmp/vector_level.h"
 
 namespace tolvarn::bmp {
 

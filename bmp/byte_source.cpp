@@ -1,4 +1,4 @@
-#include "platform/bmp/byte_source.h"
+#include "bmp/byte_source.h"
 
 #include <cstring>
 

@@ -1,0 +1,30 @@
+# What a window-system backend is, written once for the build and the layering check.
+#
+# A backend lives in platform/<name>/ and implements every public header named in
+# tolvarn_platform_contract in a file of the same name: platform/<name>/form.cpp implements
+# platform/form.h, and so on. (Picture::Load and Picture::Prefetch are shared, in
+# platform/internal/picture_load.cpp; the backend writes Picture::Decode.) Its CMakeLists.txt
+# adds its other sources to the target `platform` and links its toolkit. A new backend is its
+# folder and its name in tolvarn_backends, with the patterns of the headers it may include.
+
+set(tolvarn_backends qt win32)
+
+set(tolvarn_platform_contract
+  application.h
+  control.h
+  form.h
+  label.h
+  menu.h
+  message_box.h
+  picture.h
+  picture_box.h
+  scroll_bar.h
+)
+
+# Per backend, regular expressions over the names its files include in angle brackets:
+# its toolkit's headers, which no other code may include, and the system's headers it uses
+# besides the standard library.
+set(tolvarn_toolkit_headers_qt "^(Q|fontconfig/)")
+set(tolvarn_system_headers_qt "^(fcntl|unistd|sys/resource)\\.h$")
+set(tolvarn_toolkit_headers_win32 "^(windows|winuser|wingdi|commctrl|shellapi|windowsx)\\.h$")
+set(tolvarn_system_headers_win32 "")
