@@ -56,10 +56,13 @@ if(NOT WIN32)
 endif()
 
 if(WIN32)
-  # The zip and the installer hold the programs, the README and the licence, as text files
-  # that a double-click opens.
-  install(FILES README.md DESTINATION . RENAME README.txt)
-  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+  # The zip and the installer hold the programs, the players' README and the licence, as
+  # text files with Windows line ends that a double-click opens.
+  configure_file(docs/package/README-windows.txt ${PROJECT_BINARY_DIR}/docs/README.txt @ONLY
+                 NEWLINE_STYLE CRLF)
+  configure_file(LICENSE ${PROJECT_BINARY_DIR}/docs/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/docs/README.txt ${PROJECT_BINARY_DIR}/docs/LICENSE.txt
+          DESTINATION .)
 endif()
 
 set(CPACK_PACKAGE_NAME tolvarn-viewer)
@@ -83,8 +86,13 @@ if(WIN32)
   set(CPACK_NSIS_PACKAGE_NAME "Tolvarn map viewer ${PROJECT_VERSION}")
   set(CPACK_NSIS_DISPLAY_NAME "Tolvarn map viewer")
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-  set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
-  set(CPACK_NSIS_MODIFY_PATH OFF)
+  # The installer's own template (cmake/nsis) and what it takes besides CPack's settings:
+  # the application's icon and the version and copyright of the version resources.
+  list(PREPEND CMAKE_MODULE_PATH ${PROJECT_SOURCE_DIR}/cmake/nsis)
+  set(CPACK_TOLVARN_ICON ${TOLVARN_ICON})
+  set(CPACK_TOLVARN_VERSION_QUAD
+      ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
+  set(CPACK_TOLVARN_COPYRIGHT "${TOLVARN_COPYRIGHT}")
   include(CPack)
   return()
 endif()

@@ -81,8 +81,16 @@ class Wine:
                      "REG_DWORD", "/d", str(dots_per_inch), "/f")
 
     def run(self, *args, timeout=WAIT):
-        """Runs a Windows program to its end and returns its standard output. The output goes
-        through a file: wine's own helper processes inherit a pipe and hold it open."""
+        """Runs a Windows program to its end and returns its standard output."""
+        status, text = self.run_status(*args, timeout=timeout)
+        if status != 0:
+            raise Failure(f"wine {' '.join(args)} failed with {status}")
+        return text
+
+    def run_status(self, *args, timeout=WAIT):
+        """Runs a Windows program to its end and returns its exit status and standard output.
+        The output goes through a file: wine's own helper processes inherit a pipe and hold
+        it open."""
         with open(os.path.join(self.session.work, "wine.out"), "w+b") as out:
             try:
                 result = subprocess.run([self.wine, *args], env=self.session.env, stdout=out,
@@ -91,10 +99,7 @@ class Wine:
             except subprocess.TimeoutExpired:
                 raise Failure(f"wine {' '.join(args)} still runs after {timeout} s")
             out.seek(0)
-            text = out.read().decode(errors="replace")
-        if result.returncode != 0:
-            raise Failure(f"wine {' '.join(args)} failed with {result.returncode}")
-        return text
+            return result.returncode, out.read().decode(errors="replace")
 
 
 class Viewer:

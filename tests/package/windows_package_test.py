@@ -1,76 +1,304 @@
 #!/usr/bin/env python3
-"""The Windows packages of a cross build: the zip holds exactly the programs, the README
-and the licence, flat in one folder; the installer, run silently under wine, installs the
-same files and the installed programs run.
+"""The Windows packages of a cross build: the zip holds exactly the programs, the players'
+README and the licence, flat in one folder, as Windows text; every program and the
+installer carry the version resource, the installer the application's icon. The installer,
+run silently under wine in an X server, installs the files, the Start-menu shortcut that
+starts the viewer in the maps folder, the demo set there and the entry in Apps; started as
+the shortcut says, the viewer shows the maps; the uninstaller removes it all again.
 
-Usage: windows_package_test.py BUILD_DIR WINE|"" VERSION PROGRAM.exe..."""
+Usage: windows_package_test.py BUILD_DIR WINE|"" VERSION PROBE.exe PROGRAM.exe..."""
 
+import json
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 import zipfile
 
-BUILD = WINE = VERSION = None
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.join(HERE, "..", "..")
+sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e_win32"))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
+import pe_resources  # noqa: E402
+import shell_link  # noqa: E402
+from viewer_wine_e2e import (DIALOG_CLASS, MAIN_CLASS, REPORT_TITLE, TOOLS, Wine,  # noqa: E402
+                             status_line, viewport)
+from xsession import Failure, XSession, wait_until  # noqa: E402
+
+BUILD = WINE = VERSION = PROBE = None
 PROGRAMS = []
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
+DEMO_SET = sorted(["location.txt"] + ["lev%d.bmp" % level for level in range(6)])
+UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tolvarn map viewer"
+DEFAULT_PROGRAM_FOLDER = r"C:\Program Files\Tolvarn map viewer"
+SHORTCUT = r"Microsoft\Windows\Start Menu\Programs\Tolvarn map viewer.lnk"
+WAIT = 120  # seconds for an install or an uninstall under wine
+
+
+def windows_text(path):
+    """The file as the package holds it: the project's version filled in, CR LF line ends."""
+    with open(path, "rb") as f:
+        text = f.read().replace(b"@PROJECT_VERSION@", VERSION.encode())
+    return text.replace(b"\n", b"\r\n")
+
+
+PACKAGES = None  # the folder that cpack writes the packages into, once for every test
+BASE = None  # the packages' path without its extension
+
+
+def setUpModule():
+    global PACKAGES, BASE
+    PACKAGES = tempfile.TemporaryDirectory(prefix="tolvarn-windows-package-")
+    result = subprocess.run(
+        ["cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", PACKAGES.name],
+        capture_output=True, timeout=600)
+    if result.returncode != 0:
+        raise AssertionError(result.stdout.decode() + result.stderr.decode())
+    BASE = os.path.join(PACKAGES.name, "tolvarn-viewer-%s-windows-x64" % VERSION)
+
+
+def tearDownModule():
+    PACKAGES.cleanup()
 
 
 class WindowsPackageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.work = tempfile.TemporaryDirectory(prefix="tolvarn-windows-package-")
-        result = subprocess.run(
-            ["cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B",
-             cls.work.name], capture_output=True, timeout=600)
-        if result.returncode != 0:
-            raise AssertionError(result.stdout.decode() + result.stderr.decode())
-        cls.base = os.path.join(cls.work.name, "tolvarn-viewer-%s-windows-x64" % VERSION)
+        cls.base = BASE
         cls.expected = sorted(PROGRAMS + ["README.txt", "LICENSE.txt"])
+        cls.unpacked = os.path.join(PACKAGES.name, "unpacked")
+        with zipfile.ZipFile(cls.base + ".zip") as archive:
+            archive.extractall(cls.unpacked)
+        cls.unpacked = os.path.join(cls.unpacked, os.path.basename(cls.base))
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.work.cleanup()
-
-    def test_zip_holds_the_programs_readme_and_licence(self):
+    def test_zip_holds_the_programs_readme_and_licence_as_windows_text(self):
         with zipfile.ZipFile(self.base + ".zip") as archive:
             names = sorted(archive.namelist())
             readme = archive.read("tolvarn-viewer-%s-windows-x64/README.txt" % VERSION)
+            licence = archive.read("tolvarn-viewer-%s-windows-x64/LICENSE.txt" % VERSION)
         folder = "tolvarn-viewer-%s-windows-x64/" % VERSION
         self.assertEqual(names, [folder + name for name in self.expected])
-        with open(os.path.join(os.path.dirname(__file__), "..", "..", "README.md"), "rb") as f:
-            self.assertEqual(readme, f.read())
+        # The players' own text, not the Markdown README with its Linux instructions.
+        self.assertEqual(readme, windows_text(
+            os.path.join(SOURCE, "docs", "package", "README-windows.txt")))
+        self.assertEqual(licence, windows_text(os.path.join(SOURCE, "LICENSE")))
+        for name, text in (("README.txt", readme), ("LICENSE.txt", licence)):
+            with self.subTest(name):
+                self.assertNotRegex(text, rb"[^\r]\n", f"{name} has a line end without CR")
+                self.assertNotIn(b"@", text)
+        self.assertIn(b"Alt+214", readme)
+        self.assertIn(b"Tolvarn map viewer", readme)
 
-    def test_installer_installs_the_same_files_and_they_run(self):
-        if not WINE:
-            self.skipTest("wine is not installed")
-        with tempfile.TemporaryDirectory(prefix="tolvarn-wine-") as prefix:
-            env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all")
-            subprocess.run([WINE, "wineboot", "--init"], env=env, capture_output=True,
-                           timeout=300)
-            # /D must come last and without quotes.
-            result = subprocess.run([WINE, self.base + ".exe", "/S", "/D=C:\\tolvarn"],
-                                    env=env, capture_output=True, timeout=300)
-            self.assertEqual(result.returncode, 0, result.stderr)
-            installed = os.path.join(prefix, "drive_c", "tolvarn")
-            self.assertTrue(os.path.isdir(installed), "the installer installed nothing")
-            self.assertEqual(sorted(n for n in os.listdir(installed) if n != "Uninstall.exe"),
-                             self.expected)
-            self.assertIn("Uninstall.exe", os.listdir(installed))
-            # The viewer answers --version before any window opens, so it runs here too.
+    def test_every_program_and_the_installer_carry_the_version(self):
+        quad = tuple(int(part) for part in VERSION.split(".")) + (0,)
+        files = {program: (os.path.join(self.unpacked, program), program)
+                 for program in PROGRAMS}
+        files["the installer"] = (self.base + ".exe", os.path.basename(self.base) + ".exe")
+        for what, (path, file_name) in files.items():
+            with self.subTest(what):
+                info = pe_resources.version_info(path)
+                self.assertEqual(info["file"], quad)
+                self.assertEqual(info["product"], quad)
+                strings = info["strings"]
+                self.assertEqual(strings.get("ProductName"), "Tolvarn map viewer")
+                self.assertEqual(strings.get("ProductVersion"), VERSION)
+                self.assertEqual(strings.get("FileVersion"), VERSION)
+                self.assertEqual(strings.get("OriginalFilename"), file_name)
+                self.assertTrue(strings.get("FileDescription"))
+                self.assertIn("Tolvarn map viewer developers", strings.get("CompanyName", ""))
+
+    def test_the_installer_shows_the_application_icon(self):
+        expected = []
+        for size in ICON_SIZES:
+            with open(os.path.join(SOURCE, "data", "icons",
+                                   "tolvarn-viewer-%d.png" % size), "rb") as f:
+                expected.append(f.read())
+        self.assertEqual(sorted(pe_resources.icon_pictures(self.base + ".exe")),
+                         sorted(expected))
+
+
+# The installs, each into the same wine prefix, which each leaves clean by uninstalling:
+# the installer's options; the maps folder (None: the default one in Documents), the files
+# it holds before the install, and whether the demo set is to be written there.
+INSTALLS = {
+    "defaults": ([], None, {}, True),
+    "chosen folders, the player's maps kept": (
+        ["/MAPS=C:\\Players\\maps", "/D=C:\\Games\\Tolvarn"], "C:\\Players\\maps",
+        {"location.txt": b"0, 0, 0, 9, 9\r\nHome\r\n-1\r\n"}, False),
+    "no demo set": (["/NODEMO", "/D=C:\\Tolvarn"], None, {}, False),
+}
+
+
+class InstallerTest(unittest.TestCase):
+    """The real installer under wine, silent (/S), in a prefix and an X server of its own."""
+
+    @classmethod
+    def setUpClass(cls):
+        if not WINE or shutil.which(WINE) is None:
+            raise unittest.SkipTest("wine is not installed (scripts/bootstrap installs it)")
+        missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+        if missing:
+            raise unittest.SkipTest(f"missing {', '.join(missing)} (scripts/bootstrap "
+                                    "installs them)")
+        cls.installer = BASE + ".exe"
+        cls.session = XSession()
+        try:
+            cls.wine = Wine(cls.session, WINE)
+            cls.prefix = cls.session.env["WINEPREFIX"]
+            profile = cls.wine.run("cmd", "/c", "echo %USERPROFILE%&echo %APPDATA%")
+            cls.profile, cls.appdata = profile.split()[:2]
+        except BaseException:
+            cls.session.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def unix(self, windows_path):
+        """Where a path of the prefix's drive C lies on this system."""
+        self.assertRegex(windows_path, r"^[Cc]:\\", "a path outside drive C")
+        return os.path.join(self.prefix, "drive_c", *windows_path[3:].split("\\"))
+
+    def uninstall_entry(self):
+        """The values of the entry in Apps, or None when there is none."""
+        status, out = self.wine.run_status("reg", "query", UNINSTALL_KEY)
+        if status != 0:
+            return None
+        return dict((name, value) for name, _, value in
+                    re.findall(r"^ {4}(\S+) {4}(REG_\w+) {4}(.*?)\r?$", out, re.M))
+
+    def install(self, options):
+        status, out = self.wine.run_status(self.installer, "/S", *options, timeout=WAIT)
+        self.assertEqual(status, 0, f"the installer ended with {status}: {out}")
+
+    def uninstall(self, program_folder):
+        """Runs the uninstaller as Apps does; it copies itself away and ends at once, so
+        the removal is waited for."""
+        uninstaller = os.path.join(self.unix(program_folder), "Uninstall.exe")
+        if not os.path.exists(uninstaller):
+            return
+        self.wine.run(program_folder + "\\Uninstall.exe", "/S", timeout=WAIT)
+        wait_until(lambda: not os.path.exists(self.unix(program_folder)), WAIT,
+                   f"the uninstaller to remove {program_folder}")
+
+    def test_silent_installs_and_their_uninstalls(self):
+        for name, (options, maps, present, demo) in INSTALLS.items():
+            with self.subTest(name):
+                folder = next((o[3:] for o in options if o.startswith("/D=")),
+                              DEFAULT_PROGRAM_FOLDER)
+                maps = maps or self.profile + r"\Documents\Tolvarn maps"
+                try:
+                    self.install_and_uninstall(folder, options, maps, present, demo)
+                finally:
+                    shutil.rmtree(self.unix(maps), ignore_errors=True)
+
+    def install_and_uninstall(self, folder, options, maps, present, demo):
+        os.makedirs(self.unix(maps), exist_ok=True)
+        for file_name, data in present.items():
+            with open(os.path.join(self.unix(maps), file_name), "wb") as f:
+                f.write(data)
+        shortcut = self.appdata + "\\" + SHORTCUT
+        try:
+            self.install(options)
+            installed = self.unix(folder)
+            self.assertTrue(os.path.isdir(installed), f"the installer installed nothing "
+                            f"into {folder}")
+            self.assertEqual(sorted(os.listdir(installed)),
+                             sorted(PROGRAMS + ["README.txt", "LICENSE.txt", "Uninstall.exe"]))
             for program in PROGRAMS:
-                result = subprocess.run([WINE, os.path.join(installed, program), "--version"],
-                                        env=env, capture_output=True, timeout=120)
-                self.assertEqual(result.stdout.decode().replace("\r\n", "\n"),
-                                 "%s %s\n" % (program[:-4], VERSION))
-            subprocess.run([os.path.join(os.path.dirname(WINE), "wineserver"), "-k"],
-                           env=env, capture_output=True, timeout=60)
+                out = self.wine.run(folder + "\\" + program, "--version")
+                self.assertEqual(out.replace("\r\n", "\n"), "%s %s\n" % (program[:-4], VERSION))
+
+            self.assertTrue(os.path.isfile(self.unix(shortcut)), f"no shortcut {shortcut}")
+            link = shell_link.read(self.unix(shortcut))
+            self.assertEqual(link["target"].lower(), (folder + r"\tolvarn-viewer.exe").lower())
+            self.assertEqual(link["working_dir"].lower(), maps.lower())
+
+            held = sorted(os.listdir(self.unix(maps)))
+            if demo:
+                self.assertEqual(held, DEMO_SET)
+            else:
+                self.assertEqual(held, sorted(present))
+            for file_name, data in present.items():
+                with open(os.path.join(self.unix(maps), file_name), "rb") as f:
+                    self.assertEqual(f.read(), data, f"the installer changed {file_name}")
+
+            entry = self.uninstall_entry()
+            self.assertIsNotNone(entry, "no entry in Apps")
+            self.assertEqual(entry.get("DisplayName"), "Tolvarn map viewer")
+            self.assertEqual(entry.get("DisplayVersion"), VERSION)
+            self.assertEqual(entry.get("DisplayIcon", "").lower(),
+                             (folder + r"\tolvarn-viewer.exe").lower())
+            self.assertTrue(os.path.isfile(self.unix(entry["DisplayIcon"])))
+            self.assertEqual(entry.get("UninstallString", "").lower(),
+                             ('"%s\\Uninstall.exe"' % folder).lower())
+            if demo:
+                self.expect_viewer_shows_the_maps(link)
+        finally:
+            self.uninstall(folder)
+        self.assertFalse(os.path.exists(self.unix(folder)), f"{folder} is left")
+        self.assertFalse(os.path.exists(self.unix(shortcut)), "the shortcut is left")
+        self.assertIsNone(self.uninstall_entry(), "the entry in Apps is left")
+        # The maps are the player's: they stay.
+        self.assertEqual(sorted(os.listdir(self.unix(maps))),
+                         DEMO_SET if demo else sorted(present))
+
+    def expect_viewer_shows_the_maps(self, link):
+        """The viewer, started as the shortcut says, shows the demo maps: its window with
+        the status line comes up, no failure report, and the pointer over the town of
+        Gullrock names it."""
+        viewer = self.session.start("tolvarn-viewer.exe", [WINE, link["target"]],
+                                    cwd=self.unix(link["working_dir"]),
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            def windows():
+                out = self.wine.run(PROBE)
+                return [json.loads(line) for line in out.splitlines() if line.strip()]
+
+            def main_window():
+                found = windows()
+                report = [w for w in found if w["class"] == DIALOG_CLASS and
+                          w["title"] == REPORT_TITLE]
+                if report:
+                    raise Failure(f"the viewer reports a failure: {report[0]}")
+                return next((w for w in found if w["class"] == MAIN_CLASS), None)
+
+            window = wait_until(main_window, 60, "the viewer's window", interval=0.2)
+            status_line(window)
+            inner = viewport(window)["client"]
+            self.session.xdotool("mousemove", inner[0] + 300, inner[1] + 200)
+            wait_until(lambda: status_line(main_window())["text"] ==
+                       "[Gullrock] Teleport coordinates: 4B, 32, 0 ", 30,
+                       "the status line to name Gullrock on the demo map")
+        finally:
+            viewer.terminate()
+            viewer.wait(timeout=30)
+
+    def test_an_install_elsewhere_replaces_the_earlier_one(self):
+        maps = r"C:\Elsewhere\moved maps"
+        try:
+            self.install(["/NODEMO", "/MAPS=" + maps, "/D=C:\\Elsewhere\\first"])
+            self.assertTrue(os.path.isdir(self.unix(r"C:\Elsewhere\first")))
+            self.install(["/NODEMO", "/MAPS=" + maps, "/D=C:\\Elsewhere\\second"])
+            self.assertFalse(os.path.exists(self.unix(r"C:\Elsewhere\first")),
+                             "the earlier install is left")
+            self.assertEqual(self.uninstall_entry().get("InstallLocation"),
+                             r"C:\Elsewhere\second")
+        finally:
+            self.uninstall(r"C:\Elsewhere\first")
+            self.uninstall(r"C:\Elsewhere\second")
+        self.assertIsNone(self.uninstall_entry(), "the entry in Apps is left")
 
 
 if __name__ == "__main__":
     BUILD = sys.argv.pop(1)
     WINE = sys.argv.pop(1)
     VERSION = sys.argv.pop(1)
+    PROBE = sys.argv.pop(1)
     while len(sys.argv) > 1:
         PROGRAMS.append(sys.argv.pop(1))
     unittest.main()
