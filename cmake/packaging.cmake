@@ -2,6 +2,18 @@
 # `package` target) in a Release build folder. Library dependencies come from
 # dpkg-shlibdeps.
 
+# The web page's zip: the page, its script and module, the README and the licence, to unpack
+# beside the maps on a web server.
+if(TOLVARN_PLATFORM STREQUAL "web")
+  install(FILES README.md LICENSE DESTINATION .)
+  set(CPACK_PACKAGE_NAME tolvarn-viewer)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME tolvarn-viewer-${PROJECT_VERSION}-web)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  include(CPack)
+  return()
+endif()
+
 if(NOT WIN32)
   set(package_docs ${CMAKE_INSTALL_DATADIR}/doc/tolvarn-viewer)
 

@@ -7,7 +7,7 @@
 # adds its other sources to the target `platform` and links its toolkit. A new backend is its
 # folder and its name in tolvarn_backends, with the patterns of the headers it may include.
 
-set(tolvarn_backends qt win32)
+set(tolvarn_backends qt win32 web)
 
 set(tolvarn_platform_contract
   application.h
@@ -28,3 +28,5 @@ set(tolvarn_toolkit_headers_qt "^(Q|fontconfig/)")
 set(tolvarn_system_headers_qt "^(fcntl|unistd|sys/resource)\\.h$")
 set(tolvarn_toolkit_headers_win32 "^(windows|winuser|wingdi|commctrl|shellapi|windowsx)\\.h$")
 set(tolvarn_system_headers_win32 "")
+set(tolvarn_toolkit_headers_web "^emscripten(\\.h|/)")
+set(tolvarn_system_headers_web "")

@@ -1,0 +1,81 @@
+#include "platform/menu.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "catalogue/fatal_error.h"
+#include "platform/form.h"
+#include "platform/internal/fatal_boundary.h"
+#include "platform/web/page_calls.h"
+
+namespace tolvarn::platform {
+
+struct Menu::Native {
+  int element = 0;
+};
+
+struct MenuItemArray::Native {
+  std::vector<int> items;
+  std::vector<bool> checked;
+  std::function<void(std::int16_t)> click;
+
+  void Check(std::int16_t index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size()) {
+      throw FatalError(
+          ErrorKind::IndexOutOfRange,
+          "menu item " + std::to_string(index) + " of an array of " + std::to_string(items.size()));
+    }
+  }
+};
+
+Menu::Menu(Form& /*form*/, std::string_view caption) : native_(std::make_unique<Native>()) {
+  native_->element = tolvarn_page_create_menu(std::string(caption).c_str());
+}
+
+Menu::~Menu() { tolvarn_page_remove(native_->element); }
+
+MenuItemArray::MenuItemArray(Menu& menu, const std::vector<std::string_view>& captions)
+    : native_(std::make_unique<Native>()) {
+  const auto token = reinterpret_cast<std::uintptr_t>(native_.get());
+  for (const std::string_view caption : captions) {
+    const int index = static_cast<int>(native_->items.size());
+    native_->items.push_back(tolvarn_page_create_menu_item(
+        menu.native().element, std::string(caption).c_str(), token, index));
+    native_->checked.push_back(false);
+  }
+}
+
+MenuItemArray::~MenuItemArray() {
+  for (const int item : native_->items) {
+    tolvarn_page_remove(item);
+  }
+}
+
+std::int16_t MenuItemArray::count() const {
+  return static_cast<std::int16_t>(native_->items.size());
+}
+
+bool MenuItemArray::isChecked(std::int16_t index) const {
+  native_->Check(index);
+  return native_->checked[static_cast<std::size_t>(index)];
+}
+
+void MenuItemArray::setChecked(std::int16_t index, bool checked) {
+  native_->Check(index);
+  native_->checked[static_cast<std::size_t>(index)] = checked;
+  tolvarn_page_set_checked(native_->items[static_cast<std::size_t>(index)], checked ? 1 : 0);
+}
+
+void MenuItemArray::onClick(std::function<void(std::int16_t index)> handler) {
+  native_->click = std::move(handler);
+}
+
+}  // namespace tolvarn::platform
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tolvarn_web_menu_click(std::uintptr_t array, int index) {
+  const auto* native = reinterpret_cast<tolvarn::platform::MenuItemArray::Native*>(array);
+  tolvarn::platform::detail::Notify("click", native->click, static_cast<std::int16_t>(index));
+}

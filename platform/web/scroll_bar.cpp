@@ -1,0 +1,154 @@
+#include "platform/scroll_bar.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "platform/form.h"
+#include "platform/internal/bar_range.h"
+#include "platform/internal/fatal_boundary.h"
+#include "platform/web/page_calls.h"
+#include "platform/web/web_access.h"
+
+namespace tolvarn::platform {
+
+namespace {
+
+// An arrow step of 16 map pixels (four tiles); a page is the bar's length, less two arrow
+// steps of overlap, so that a page step on a 1:1 map keeps a strip of the view in sight.
+constexpr int kArrowStep = 16;
+
+// What the page reports of its bar: arrows, page areas and keys.
+enum Step { kArrowBack, kArrowForward, kPageBack, kPageForward, kHome, kEnd };
+
+}  // namespace
+
+namespace web {
+
+// The bar's own 16-bit range and value (see BarRange) over the page's bar, which shows
+// them and reports its user's steps.
+struct Bar {
+  Bar(int element, Orientation orientation) : element(element), orientation(orientation) {}
+
+  int element;
+  Orientation orientation;
+  detail::BarRange range;
+  int page = kArrowStep;
+  std::function<void()> change;
+
+  void ChangeValue(int value) {
+    if (range.SetValue(value)) {
+      Show();
+      detail::Notify("change", change);
+    }
+  }
+
+  void ChangeMax(std::int16_t max) {
+    const bool moved = range.SetMax(max);
+    Show();
+    if (moved) {
+      detail::Notify("change", change);
+    }
+  }
+
+  void Resized(const Control::Native& native) {
+    const int length = orientation == Orientation::Horizontal ? native.width : native.height;
+    page = std::max(kArrowStep, length - 2 * kArrowStep);
+    Show();
+  }
+
+  // The page shows the bar's values and a thumb a page long on a track over the native
+  // range, so that a reversed bar's thumb stands at the left or top at the minimum.
+  void Show() const {
+    const int low = range.NativeLow();
+    const int high = range.NativeHigh();
+    const int span = high - low;
+    const double fraction =
+        span == 0 ? 0.0 : static_cast<double>(range.ToNative(range.current) - low) / span;
+    const double share = static_cast<double>(page) / (span + page);
+    tolvarn_page_show_bar(element, std::min(range.minimum, range.maximum),
+                          std::max(range.minimum, range.maximum), range.current, fraction, share);
+  }
+
+  void Stepped(int step) {
+    const int native = range.ToNative(range.current);
+    switch (step) {
+      case kArrowBack:
+        ChangeValue(range.FromNative(native - kArrowStep));
+        break;
+      case kArrowForward:
+        ChangeValue(range.FromNative(native + kArrowStep));
+        break;
+      case kPageBack:
+        ChangeValue(range.FromNative(native - page));
+        break;
+      case kPageForward:
+        ChangeValue(range.FromNative(native + page));
+        break;
+      case kHome:
+        ChangeValue(range.FromNative(range.NativeLow()));
+        break;
+      case kEnd:
+        ChangeValue(range.FromNative(range.NativeHigh()));
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The thumb let go `fraction` of the way along the free track.
+  void Dropped(double fraction) {
+    const int low = range.NativeLow();
+    const int high = range.NativeHigh();
+    const double at = std::clamp(std::isnan(fraction) ? 0.0 : fraction, 0.0, 1.0);
+    ChangeValue(range.FromNative(low + static_cast<int>(std::lround(at * (high - low)))));
+    // The value may be the one held before the drag: the thumb goes back to it.
+    Show();
+  }
+};
+
+void StepArrow(ScrollBar& bar, bool forward) {
+  bar.native().bar->Stepped(forward ? kArrowForward : kArrowBack);
+}
+
+}  // namespace web
+
+struct ScrollBar::Impl {
+  web::Bar bar;
+};
+
+ScrollBar::ScrollBar(Form& /*form*/, Orientation orientation)
+    : Control(std::make_unique<Native>(0)), impl_(new Impl{{0, orientation}}) {
+  web::Bar& bar = impl_->bar;
+  native().element = tolvarn_page_create_bar(orientation == Orientation::Vertical ? 1 : 0,
+                                             reinterpret_cast<std::uintptr_t>(&bar));
+  native().bar = &bar;
+  bar.element = native().element;
+  native().resized = [this] { impl_->bar.Resized(native()); };
+  bar.Show();
+}
+
+ScrollBar::~ScrollBar() = default;
+
+std::int16_t ScrollBar::min() const { return impl_->bar.range.minimum; }
+std::int16_t ScrollBar::max() const { return impl_->bar.range.maximum; }
+std::int16_t ScrollBar::value() const { return impl_->bar.range.current; }
+
+void ScrollBar::setMax(std::int16_t max) { impl_->bar.ChangeMax(max); }
+
+void ScrollBar::setValue(std::int16_t value) { impl_->bar.ChangeValue(value); }
+
+void ScrollBar::onChange(std::function<void()> handler) { impl_->bar.change = std::move(handler); }
+
+}  // namespace tolvarn::platform
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tolvarn_web_bar_step(std::uintptr_t bar, int step) {
+  reinterpret_cast<tolvarn::platform::web::Bar*>(bar)->Stepped(step);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tolvarn_web_bar_drag_end(std::uintptr_t bar, double fraction) {
+  reinterpret_cast<tolvarn::platform::web::Bar*>(bar)->Dropped(fraction);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// The page's elements behind the platform's controls, for the web backend itself. Nothing
+// outside platform/web includes this header.
+
+#include <functional>
+#include <string>
+
+#include "platform/control.h"
+#include "platform/form.h"
+
+namespace tolvarn::platform {
+
+class ScrollBar;
+
+namespace web {
+struct Bar;
+}  // namespace web
+
+// A control's element and its place in the client area, in CSS pixels. The page lays out
+// nothing itself, so the place written is the place the control has.
+struct Control::Native {
+  explicit Native(int element) : element(element) {}
+  int element;
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  // A label's caption, as the page shows it.
+  std::string text;
+  // A scroll bar's own state.
+  web::Bar* bar = nullptr;
+  // Run after a change of the size, for the control's own state (a bar's thumb, a canvas).
+  std::function<void()> resized;
+};
+
+}  // namespace tolvarn::platform
+
+namespace tolvarn::platform::web {
+
+inline int ElementOf(const Control& control) { return control.native().element; }
+
+// The form's element that the controls live in.
+int ElementOf(const Form& form);
+
+// One arrow step of the bar toward its top or left end (back) or the other, exactly as a
+// click on that arrow, change notification included.
+void StepArrow(ScrollBar& bar, bool forward);
+
+}  // namespace tolvarn::platform::web
