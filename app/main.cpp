@@ -24,11 +24,17 @@ int main(int argc, char** argv) {
   // Level 0 decodes on other cores while the toolkit starts; the window's load takes it.
   tolvarn::viewer::frmMain::PrefetchFirstLevel();
   tolvarn::platform::Application app(argc, argv, "Tolvarn teleport location tool");
-  // The program reads its files from the folder it was started in.
-  tolvarn::platform::SetStartUpAdvice(
-      tolvarn::ErrorKind::FileNotFound,
-      "Start the viewer in the folder that holds location.txt and lev0.bmp to lev" +
-          std::to_string(tolvarn::kLevelCount - 1) + ".bmp.");
+  // The program reads its files from the folder it was started in; a web page, from the
+  // folder it was served from.
+  const std::string files =
+      "location.txt and lev0.bmp to lev" + std::to_string(tolvarn::kLevelCount - 1) + ".bmp";
+#if defined(__EMSCRIPTEN__)
+  tolvarn::platform::SetStartUpAdvice(tolvarn::ErrorKind::FileNotFound,
+                                      "Put " + files + " in the folder of the page.");
+#else
+  tolvarn::platform::SetStartUpAdvice(tolvarn::ErrorKind::FileNotFound,
+                                      "Start the viewer in the folder that holds " + files + ".");
+#endif
   // Failures inside notifications are reported at the platform's boundary; this catches
   // those that arise while the window is being built.
   try {

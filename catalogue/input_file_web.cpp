@@ -15,7 +15,7 @@
 namespace {
 
 // How an answer came out; the page's script gives these numbers.
-enum Answer { kFile = 0, kNotFound = 1, kRefused = 2, kTooLarge = 3, kNotServed = 4 };
+enum Answer { kFile = 0, kNotFound = 1, kRefused = 2, kTooLarge = 3 };
 
 // The outcome of one fetch as the page's script leaves it: the file's bytes (memory from
 // malloc, now the caller's), the folder's address and, for a failure, its reason or size.
@@ -34,7 +34,6 @@ EM_ASYNC_JS(void, tolvarn_fetch_file, (const char* name, int* answer, std::uint8
                                        double* size, char** folder, char** reason), {
   const folderUrl = new URL(".", document.baseURI).href;
   const fetchWhole = async (url) => {
-    if (location.protocol === "file:") return { kind: 4 };
     let response;
     try {
       response = await fetch(new URL(url, document.baseURI).href, { cache: "no-store" });
@@ -128,12 +127,6 @@ InputFile::InputFile(const std::filesystem::path& path, std::string name)
       throw FatalError(ErrorKind::OutOfMemory,
                        name_ + ": " + std::to_string(static_cast<std::uint64_t>(got.size)) +
                            " bytes to hold the file cannot be had");
-    case kNotServed:
-      ThrowCannotOpen(name_,
-                      "the page was opened from the file system, where the browser reads no "
-                      "file beside it; serve its folder from a web server instead, for example "
-                      "with \"python3 -m http.server\" in the folder, and open "
-                      "http://localhost:8000/");
     default:
       ThrowCannotOpen(name_, reason);
   }

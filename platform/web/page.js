@@ -36,7 +36,7 @@ var TolvarnPage = (function () {
     '  line-height: 17px; }',
     '.tolvarn-viewport { border: 2px inset #d4d0c8; border-color: #808080 #fff #fff #808080;',
     '  overflow: hidden; outline: none; }',
-    '.tolvarn-viewport:focus-visible { outline: 1px dotted #000; outline-offset: -3px; }',
+    '.tolvarn-viewport:focus-visible { outline: 1px dotted #000; outline-offset: -2px; }',
     '.tolvarn-viewport canvas { display: block; image-rendering: pixelated; }',
     '.tolvarn-bar { display: flex; background: #e8e8e8; outline: none; user-select: none; }',
     '.tolvarn-bar.tolvarn-vertical { flex-direction: column; }',
@@ -159,7 +159,9 @@ var TolvarnPage = (function () {
     });
     document.addEventListener('keydown', menuKeys, true);
     document.addEventListener('pointerdown', function (e) {
-      if (openMenu !== null && !form.bar.contains(e.target)) closeMenus(false);
+      if (openMenu !== null && !form.bar.contains(e.target) && !openMenu.popup.contains(e.target)) {
+        closeMenus(false);
+      }
     }, true);
     return add(root);
   }
@@ -378,6 +380,9 @@ var TolvarnPage = (function () {
     });
     box.addEventListener('pointerdown', function (e) {
       if (e.button > 2) return;
+      // The box takes the focus here, before the press is handled: a message box that the
+      // press opens keeps it then.
+      e.preventDefault();
       box.setPointerCapture(e.pointerId);
       box.focus();
       var p = at(e);
@@ -576,14 +581,17 @@ var TolvarnPage = (function () {
     return new Promise(function (resolve) {
       var b = box('tolvarn-information', title, text, 'tolvarn-icon-information');
       var restore = document.activeElement;
-      b.dialog.addEventListener('copy', function (e) {
+      // Without a selection the browser sends the copy to the document, not to the box.
+      var copy = function (e) {
         var selection = document.getSelection();
         if (selection && !selection.isCollapsed && b.dialog.contains(selection.anchorNode)) return;
         e.clipboardData.setData('text/plain', boxCopy(title, text));
         e.preventDefault();
-      });
+      };
+      document.addEventListener('copy', copy);
       b.ok.addEventListener('click', function () { b.dialog.close(); });
       b.dialog.addEventListener('close', function () {
+        document.removeEventListener('copy', copy);
         b.dialog.remove();
         if (restore && document.contains(restore)) restore.focus();
         resolve();
@@ -622,7 +630,8 @@ var TolvarnPage = (function () {
     started: function () {
       setTimeout(function () { busy = false; drain(); }, 0);
     },
-    hasEnded: function () { return ended; },
+    // True when the program waits for no answer and no event waits for the program.
+    idle: function () { return !busy && queue.length === 0; },
     createForm: createForm,
     showForm: showForm,
     clientWidth: clientWidth,
@@ -654,3 +663,15 @@ var TolvarnPage = (function () {
 addEventListener('unhandledrejection', function (e) {
   if (e.reason === 'unwind') e.preventDefault();
 });
+
+// Opened from the file system, the page can read no file beside it, its own module
+// included: it says so, and how to serve the folder, instead of starting the program.
+if (location.protocol === 'file:') {
+  var notServed = 'Cannot open file: location.txt: the page was opened from the file system, ' +
+      'where the browser reads no file beside it; serve its folder from a web server ' +
+      'instead, for example with "python3 -m http.server" in the folder, and open ' +
+      'http://localhost:8000/';
+  console.error(notServed);
+  TolvarnPage.showReport('Tolvarn teleport location tool', notServed);
+  Module.instantiateWasm = function () { return {}; };
+}

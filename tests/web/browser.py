@@ -197,14 +197,16 @@ class Browser:
         self.mouse("mousePressed", x, y, "left", 1, modifiers, click_count=1)
         self.mouse("mouseReleased", x, y, "left", 0, modifiers, click_count=1)
 
-    def key(self, key, code=None, key_code=0, modifiers=0, text=None):
+    def key(self, key, code=None, key_code=0, modifiers=0, commands=()):
+        """A press and release of one key. Chromium runs a key's editing command (Ctrl+C:
+        copy) only when the event names it, as its own key handling does for a real key."""
         params = dict(key=key, code=code or key, windowsVirtualKeyCode=key_code,
                       modifiers=modifiers)
-        down = dict(params, type="keyDown" if text is None else "keyDown")
+        self.call("Input.dispatchKeyEvent", type="rawKeyDown", commands=list(commands), **params)
+        text = "\r" if key == "Enter" else key if len(key) == 1 and not modifiers & 3 else None
         if text is not None:
-            down["text"] = text
-        self.call("Input.dispatchKeyEvent", **down)
-        self.call("Input.dispatchKeyEvent", **dict(params, type="keyUp"))
+            self.call("Input.dispatchKeyEvent", type="char", text=text, **params)
+        self.call("Input.dispatchKeyEvent", type="keyUp", **params)
 
     def ax_nodes(self):
         """The page's accessibility tree as a list of (role, name, properties) tuples."""
