@@ -4,14 +4,16 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/bmp/pixel_buffer.h"
+#include "bmp/bmp_file.h"
+#include "bmp/pixel_buffer.h"
 #include "platform/picture.h"
 
 namespace tolvarn::platform {
 
 // A decoded picture: rows from the top, each pixel 0xFFRRGGBB as the codec writes it.
 struct Picture::Native {
-  Native() = default;
+  explicit Native(bmp::DecodedPicture picture)
+      : width(picture.width), height(picture.height), pixels(std::move(picture.pixels)) {}
   // The memory goes to the next picture: a level switch then takes no fresh memory.
   ~Native() { bmp::PixelBuffer::Recycle(std::move(pixels)); }
   Native(const Native&) = delete;
