@@ -1,9 +1,6 @@
 #include "bmp/masked_rows.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-#define TOLVARN_X86_MASKED 1
-#include <immintrin.h>
-#endif
+#include "bmp/vector_kernels.h"
 
 namespace tolvarn::bmp {
 namespace {
@@ -84,22 +81,25 @@ void ShiftScaledPlain(const std::uint8_t* row, std::uint32_t* out, int width, co
   ShiftScaled<Bytes>(row, out, width, s);
 }
 
-#if defined(TOLVARN_X86_MASKED)
+#if defined(TOLVARN_AVX2_KERNELS)
 template <int Bytes>
-__attribute__((target("avx2"))) void ShiftBytesAvx2(const std::uint8_t* row, std::uint32_t* out,
-                                                    int width, int r, int g, int b) {
+TOLVARN_TARGET("avx2")
+void ShiftBytesAvx2(const std::uint8_t* row, std::uint32_t* out, int width, int r, int g, int b) {
   ShiftBytes<Bytes>(row, out, width, r, g, b);
 }
 template <int Bytes>
-__attribute__((target("avx2"))) void ShiftScaledAvx2(const std::uint8_t* row, std::uint32_t* out,
-                                                     int width, const ScaleSet& s) {
+TOLVARN_TARGET("avx2")
+void ShiftScaledAvx2(const std::uint8_t* row, std::uint32_t* out, int width, const ScaleSet& s) {
   ShiftScaled<Bytes>(row, out, width, s);
 }
 
+#endif
+
+#if defined(TOLVARN_SSE_KERNELS)
 // 16-bit pixels, eight a vector in 16-bit lanes, half the lanes of 32-bit arithmetic:
 // exact because every product and bias fits in 16 bits (FitsIn16BitLanes).
-__attribute__((target("sse2"))) int ShiftScaled16Sse2(const std::uint8_t* row, std::uint32_t* out,
-                                                      int width, const ScaleSet& s) {
+TOLVARN_TARGET("sse2")
+int ShiftScaled16Sse2(const std::uint8_t* row, std::uint32_t* out, int width, const ScaleSet& s) {
   __m128i shift[3];
   __m128i mask[3];
   __m128i scale[3];
@@ -128,10 +128,13 @@ __attribute__((target("sse2"))) int ShiftScaled16Sse2(const std::uint8_t* row, s
   return x;
 }
 
+#endif
+
+#if defined(TOLVARN_AVX2_KERNELS)
 // As the SSE2 version, sixteen pixels a vector. The interleaves work within each 128-bit
 // lane, so the load swaps the middle quarters: each lane then holds eight pixels in order.
-__attribute__((target("avx2"))) int ShiftScaled16Avx2(const std::uint8_t* row, std::uint32_t* out,
-                                                      int width, const ScaleSet& s) {
+TOLVARN_TARGET("avx2")
+int ShiftScaled16Avx2(const std::uint8_t* row, std::uint32_t* out, int width, const ScaleSet& s) {
   __m128i shift[3];
   __m256i mask[3];
   __m256i scale[3];
@@ -183,13 +186,21 @@ std::optional<ScaleSet> ScaleChannels(const std::array<Channel, 3>& channels) {
 template <int Bytes>
 void ConvertByShifts(const std::uint8_t* row, std::uint32_t* out, int width, bool whole,
                      const ScaleSet& s, [[maybe_unused]] VectorLevel level) {
-#if defined(TOLVARN_X86_MASKED)
-  if (Bytes == 2 && level >= VectorLevel::Sse2) {
-    const int done = level == VectorLevel::Avx2 ? ShiftScaled16Avx2(row, out, width, s)
-                                                : ShiftScaled16Sse2(row, out, width, s);
+#if defined(TOLVARN_AVX2_KERNELS)
+  if (Bytes == 2 && level == VectorLevel::Avx2) {
+    const int done = ShiftScaled16Avx2(row, out, width, s);
     ShiftScaledPlain<2>(row + 2 * done, out + done, width - done, s);
     return;
   }
+#endif
+#if defined(TOLVARN_SSE_KERNELS)
+  if (Bytes == 2 && level >= VectorLevel::Sse2) {
+    const int done = ShiftScaled16Sse2(row, out, width, s);
+    ShiftScaledPlain<2>(row + 2 * done, out + done, width - done, s);
+    return;
+  }
+#endif
+#if defined(TOLVARN_AVX2_KERNELS)
   if (level == VectorLevel::Avx2) {
     if (whole) {
       ShiftBytesAvx2<Bytes>(row, out, width, s.shift[0], s.shift[1], s.shift[2]);

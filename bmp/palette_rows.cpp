@@ -3,10 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-#define TOLVARN_X86_PALETTE 1
-#include <immintrin.h>
-#endif
+#include "bmp/vector_kernels.h"
 
 namespace tolvarn::bmp {
 namespace {
@@ -35,10 +32,10 @@ void LookUp8Plain(const std::uint8_t* row, std::uint32_t* out, int count,
   }
 }
 
-#if defined(TOLVARN_X86_PALETTE)
+#if defined(TOLVARN_AVX2_KERNELS)
 // Four colours looked up into one vector.
-__attribute__((target("avx2"))) inline __m128i FourColoursAvx2(const std::uint8_t* row,
-                                                               const std::uint32_t* palette) {
+TOLVARN_TARGET("avx2")
+inline __m128i FourColoursAvx2(const std::uint8_t* row, const std::uint32_t* palette) {
   std::uint32_t indexes;
   std::memcpy(&indexes, row, 4);
   __m128i four = _mm_cvtsi32_si128(static_cast<int>(palette[indexes & 0xFF]));
@@ -50,8 +47,9 @@ __attribute__((target("avx2"))) inline __m128i FourColoursAvx2(const std::uint8_
 // A table of 256 colours is too large for vector shuffles and vector gathers are slower than
 // single loads here; what pays is one load an index, building vectors of them so that a
 // row takes a store for every eight pixels instead of one a pixel.
-__attribute__((target("avx2"))) void LookUp8Avx2(const std::uint8_t* row, std::uint32_t* out,
-                                                 int count, const std::uint32_t* palette) {
+TOLVARN_TARGET("avx2")
+void LookUp8Avx2(const std::uint8_t* row, std::uint32_t* out, int count,
+                 const std::uint32_t* palette) {
   int x = 0;
   for (; x + 16 <= count; x += 16) {
     const __m128i a = FourColoursAvx2(row + x, palette);
@@ -65,11 +63,13 @@ __attribute__((target("avx2"))) void LookUp8Avx2(const std::uint8_t* row, std::u
   LookUp8Plain(row + x, out + x, count - x, palette);
 }
 
+#endif
+
+#if defined(TOLVARN_SSE_KERNELS)
 // Sixteen 4-bit indexes at most: each byte of their colours by one shuffle of a plane,
 // then the four planes interleaved into pixels.
-__attribute__((target("ssse3"))) inline void InterleaveNibblesSsse3(__m128i indexes,
-                                                                    const __m128i* planes,
-                                                                    __m128i* out) {
+TOLVARN_TARGET("ssse3")
+inline void InterleaveNibblesSsse3(__m128i indexes, const __m128i* planes, __m128i* out) {
   const __m128i b = _mm_shuffle_epi8(planes[0], indexes);
   const __m128i g = _mm_shuffle_epi8(planes[1], indexes);
   const __m128i r = _mm_shuffle_epi8(planes[2], indexes);
@@ -85,9 +85,9 @@ __attribute__((target("ssse3"))) inline void InterleaveNibblesSsse3(__m128i inde
 }
 
 // 32 pixels from 16 bytes.
-__attribute__((target("ssse3"))) int LookUpNibblesSsse3(
-    const std::uint8_t* bytes, std::uint32_t* out, int count,
-    const std::array<std::uint8_t, 16>* planeBytes) {
+TOLVARN_TARGET("ssse3")
+int LookUpNibblesSsse3(const std::uint8_t* bytes, std::uint32_t* out, int count,
+                       const std::array<std::uint8_t, 16>* planeBytes) {
   const __m128i planes[4] = {_mm_load_si128(reinterpret_cast<const __m128i*>(&planeBytes[0])),
                              _mm_load_si128(reinterpret_cast<const __m128i*>(&planeBytes[1])),
                              _mm_load_si128(reinterpret_cast<const __m128i*>(&planeBytes[2])),
@@ -105,12 +105,15 @@ __attribute__((target("ssse3"))) int LookUpNibblesSsse3(
   return x;
 }
 
+#endif
+
+#if defined(TOLVARN_AVX2_KERNELS)
 // As the SSSE3 version, on two lanes: 64 pixels from 32 bytes. The shuffles and
 // interleaves work within each 128-bit lane, so the lanes hold pixels 32 apart until the
 // stores put them in order.
-__attribute__((target("avx2"))) int LookUpNibblesAvx2(
-    const std::uint8_t* bytes, std::uint32_t* out, int count,
-    const std::array<std::uint8_t, 16>* planeBytes) {
+TOLVARN_TARGET("avx2")
+int LookUpNibblesAvx2(const std::uint8_t* bytes, std::uint32_t* out, int count,
+                      const std::array<std::uint8_t, 16>* planeBytes) {
   __m256i planes[4];
   for (int k = 0; k < 4; ++k) {
     planes[k] = _mm256_broadcastsi128_si256(
@@ -153,7 +156,7 @@ __attribute__((target("avx2"))) int LookUpNibblesAvx2(
 
 void LookUp8(const std::uint8_t* indexes, std::uint32_t* out, int count,
              const std::uint32_t* palette, [[maybe_unused]] VectorLevel level) {
-#if defined(TOLVARN_X86_PALETTE)
+#if defined(TOLVARN_AVX2_KERNELS)
   if (level == VectorLevel::Avx2) {
     LookUp8Avx2(indexes, out, count, palette);
     return;
@@ -183,10 +186,13 @@ std::uint64_t Palette4::Pair(std::uint8_t byte) const {
 void Palette4::LookUp(const std::uint8_t* bytes, std::uint32_t* out, int count,
                       [[maybe_unused]] VectorLevel level) const {
   int done = 0;
-#if defined(TOLVARN_X86_PALETTE)
+#if defined(TOLVARN_AVX2_KERNELS)
   if (level == VectorLevel::Avx2) {
     done = LookUpNibblesAvx2(bytes, out, count, planes_.data());
-  } else if (level == VectorLevel::Ssse3) {
+  }
+#endif
+#if defined(TOLVARN_SSE_KERNELS)
+  if (level == VectorLevel::Ssse3) {
     done = LookUpNibblesSsse3(bytes, out, count, planes_.data());
   }
 #endif

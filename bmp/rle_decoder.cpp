@@ -10,10 +10,7 @@
 
 #include "bmp/palette_rows.h"
 #include "bmp/parallel_shares.h"
-
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-#define TOLVARN_X86_RUNS 1
-#endif
+#include "bmp/vector_kernels.h"
 
 namespace tolvarn::bmp {
 namespace {
@@ -198,7 +195,7 @@ class RleRun {
                  std::uint64_t ahead) const;
   void PaintRunsPlain(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
                       std::uint64_t ahead) const;
-#if defined(TOLVARN_X86_RUNS)
+#if defined(TOLVARN_AVX2_KERNELS)
   void PaintRunsAvx2(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
                      std::uint64_t ahead) const;
 #endif
@@ -227,7 +224,7 @@ class RleRun {
 
 void RleRun::PaintRuns(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
                        std::uint64_t ahead) const {
-#if defined(TOLVARN_X86_RUNS)
+#if defined(TOLVARN_AVX2_KERNELS)
   if (level_ == VectorLevel::Avx2) {
     PaintRunsAvx2(in, at, row, stop, ahead);
     return;
@@ -241,10 +238,10 @@ void RleRun::PaintRunsPlain(RleStream& in, Position& at, std::uint32_t* row, std
   PaintRunsInline(in, at, row, stop, ahead);
 }
 
-#if defined(TOLVARN_X86_RUNS)
-__attribute__((target("avx2"))) void RleRun::PaintRunsAvx2(RleStream& in, Position& at,
-                                                           std::uint32_t* row, std::uint64_t stop,
-                                                           std::uint64_t ahead) const {
+#if defined(TOLVARN_AVX2_KERNELS)
+TOLVARN_TARGET("avx2")
+void RleRun::PaintRunsAvx2(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
+                           std::uint64_t ahead) const {
   PaintRunsInline(in, at, row, stop, ahead);
 }
 #endif

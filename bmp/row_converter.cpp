@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-#define TOLVARN_X86_ROWS 1
-#include <immintrin.h>
-#endif
+#include "bmp/vector_kernels.h"
 
 namespace tolvarn::bmp {
 namespace {
@@ -17,11 +14,11 @@ void ConvertBgr24Plain(const std::uint8_t* row, std::uint32_t* out, int from, in
   }
 }
 
-#if defined(TOLVARN_X86_ROWS)
+#if defined(TOLVARN_SSE_KERNELS)
 // Sixteen pixels at a time: four shuffles spread 48 bytes of blue-green-red into 64 bytes of
 // blue-green-red-alpha, reading nothing past the pixels converted.
-__attribute__((target("ssse3"))) void ConvertBgr24Ssse3(const std::uint8_t* row, std::uint32_t* out,
-                                                        int width) {
+TOLVARN_TARGET("ssse3")
+void ConvertBgr24Ssse3(const std::uint8_t* row, std::uint32_t* out, int width) {
   const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   const __m128i alpha = _mm_set1_epi32(static_cast<int>(kOpaque));
   int x = 0;
@@ -44,7 +41,7 @@ __attribute__((target("ssse3"))) void ConvertBgr24Ssse3(const std::uint8_t* row,
 
 void ConvertBgr24(const std::uint8_t* row, std::uint32_t* out, int width,
                   [[maybe_unused]] VectorLevel level) {
-#if defined(TOLVARN_X86_ROWS)
+#if defined(TOLVARN_SSE_KERNELS)
   if (level >= VectorLevel::Ssse3) {
     ConvertBgr24Ssse3(row, out, width);
     return;

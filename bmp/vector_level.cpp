@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "bmp/vector_kernels.h"
+
 namespace tolvarn::bmp {
 namespace {
 
@@ -16,6 +18,9 @@ VectorLevel Detect() {
   if (__builtin_cpu_supports("sse2")) {
     return VectorLevel::Sse2;
   }
+#elif defined(TOLVARN_SSE_KERNELS)
+  // Built for them: WebAssembly SIMD has every instruction the SSE forms use.
+  return VectorLevel::Ssse3;
 #endif
   return VectorLevel::Plain;
 }
