@@ -2,9 +2,10 @@
 """The Windows packages of a cross build: the zip holds exactly the programs, the players'
 README and the licence, flat in one folder, as Windows text; every program and the
 installer carry the version resource, the installer the application's icon. The installer,
-run silently under wine in an X server, installs the files, the Start-menu shortcut that
-starts the viewer in the maps folder, the demo set there and the entry in Apps; started as
-the shortcut says, the viewer shows the maps; the uninstaller removes it all again.
+run under wine in an X server, silently and by keyboard, installs the files, the Start-menu
+shortcut that starts the viewer in the maps folder, the demo set there and the entry in
+Apps; started as the shortcut says, the viewer shows the maps; the uninstaller removes it
+all again and keeps the maps.
 
 Usage: windows_package_test.py BUILD_DIR WINE|"" VERSION PROBE.exe PROGRAM.exe..."""
 
@@ -64,6 +65,16 @@ def tearDownModule():
     PACKAGES.cleanup()
 
 
+def application_icon():
+    """The pictures of the application's icon, as data/icons holds them."""
+    pictures = []
+    for size in ICON_SIZES:
+        with open(os.path.join(SOURCE, "data", "icons", "tolvarn-viewer-%d.png" % size),
+                  "rb") as f:
+            pictures.append(f.read())
+    return sorted(pictures)
+
+
 class WindowsPackageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -111,13 +122,8 @@ class WindowsPackageTest(unittest.TestCase):
                 self.assertIn("Tolvarn map viewer developers", strings.get("CompanyName", ""))
 
     def test_the_installer_shows_the_application_icon(self):
-        expected = []
-        for size in ICON_SIZES:
-            with open(os.path.join(SOURCE, "data", "icons",
-                                   "tolvarn-viewer-%d.png" % size), "rb") as f:
-                expected.append(f.read())
         self.assertEqual(sorted(pe_resources.icon_pictures(self.base + ".exe")),
-                         sorted(expected))
+                         application_icon())
 
 
 # The installs, each into the same wine prefix, which each leaves clean by uninstalling:
@@ -133,7 +139,7 @@ INSTALLS = {
 
 
 class InstallerTest(unittest.TestCase):
-    """The real installer under wine, silent (/S), in a prefix and an X server of its own."""
+    """The real installer under wine, in a prefix and an X server of its own."""
 
     @classmethod
     def setUpClass(cls):
@@ -209,6 +215,8 @@ class InstallerTest(unittest.TestCase):
                             f"into {folder}")
             self.assertEqual(sorted(os.listdir(installed)),
                              sorted(PROGRAMS + ["README.txt", "LICENSE.txt", "Uninstall.exe"]))
+            self.assertEqual(sorted(pe_resources.icon_pictures(
+                os.path.join(installed, "Uninstall.exe"))), application_icon())
             for program in PROGRAMS:
                 out = self.wine.run(folder + "\\" + program, "--version")
                 self.assertEqual(out.replace("\r\n", "\n"), "%s %s\n" % (program[:-4], VERSION))
@@ -255,12 +263,8 @@ class InstallerTest(unittest.TestCase):
                                     cwd=self.unix(link["working_dir"]),
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            def windows():
-                out = self.wine.run(PROBE)
-                return [json.loads(line) for line in out.splitlines() if line.strip()]
-
             def main_window():
-                found = windows()
+                found = self.windows()
                 report = [w for w in found if w["class"] == DIALOG_CLASS and
                           w["title"] == REPORT_TITLE]
                 if report:
@@ -277,6 +281,72 @@ class InstallerTest(unittest.TestCase):
         finally:
             viewer.terminate()
             viewer.wait(timeout=30)
+
+    def windows(self):
+        """The visible top-level windows of the prefix, as window_probe.exe reads them."""
+        out = self.wine.run(PROBE)
+        return [json.loads(line) for line in out.splitlines() if line.strip()]
+
+    def wait_page(self, text):
+        """The installer's window that shows the text, once it does."""
+        def showing():
+            for window in self.windows():
+                if any(child["visible"] and child["text"].startswith(text)
+                       for child in window["children"]):
+                    return window
+            return None
+        return wait_until(showing, 60, f"the installer to show {text!r}", interval=0.2)
+
+    def press_return(self, window):
+        x_window = self.session.wait_window("^%s$" % re.escape(window["title"]))
+        self.session.xdotool("windowfocus", "--sync", x_window)
+        self.session.xdotool("key", "Return")
+
+    def test_an_install_by_keyboard_asks_for_the_maps_folder_and_offers_the_demo_set(self):
+        """Return on every page: the default program folder, the default maps folder, Yes
+        to the demo set."""
+        maps = self.profile + r"\Documents\Tolvarn maps"
+        shortcut = self.unix(self.appdata + "\\" + SHORTCUT)
+        installer = self.session.start("installer", [WINE, self.installer],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            for text in ("Welcome to Tolvarn map viewer", "License Agreement",
+                         "Choose Install Location"):
+                self.press_return(self.wait_page(text))
+            page = self.wait_page("Choose the maps folder")
+            shown = [c["text"] for c in page["children"] if c["visible"]]
+            self.assertIn(maps, shown)
+            # The space that the programs take says nothing of the maps folder.
+            self.assertFalse([t for t in shown if t.startswith("Space required")], shown)
+            self.press_return(page)
+            self.press_return(self.wait_page(maps + " holds no maps."))
+            self.press_return(self.wait_page("Completing Tolvarn map viewer"))
+            self.assertEqual(installer.wait(timeout=WAIT), 0)
+            self.assertEqual(sorted(os.listdir(self.unix(maps))), DEMO_SET)
+            self.assertEqual(shell_link.read(shortcut)["working_dir"].lower(), maps.lower())
+        finally:
+            if installer.poll() is None:
+                installer.terminate()
+                installer.wait(timeout=30)
+            self.uninstall(DEFAULT_PROGRAM_FOLDER)
+            shutil.rmtree(self.unix(maps), ignore_errors=True)
+        self.assertFalse(os.path.exists(shortcut), "the shortcut is left")
+
+    def test_a_demo_set_that_cannot_be_written_fails_the_silent_install(self):
+        """The maps folder's name is taken by a file: the programs are installed, the
+        installer's status says the demo set is not."""
+        taken = r"C:\Players\taken"
+        os.makedirs(os.path.dirname(self.unix(taken)), exist_ok=True)
+        with open(self.unix(taken), "wb") as f:
+            f.write(b"not a folder")
+        try:
+            status, _ = self.wine.run_status(self.installer, "/S", "/MAPS=" + taken,
+                                             "/D=C:\\Players\\viewer", timeout=WAIT)
+            self.assertEqual(status, 2)
+            self.assertIn("tolvarn-viewer.exe", os.listdir(self.unix(r"C:\Players\viewer")))
+        finally:
+            self.uninstall(r"C:\Players\viewer")
+            os.remove(self.unix(taken))
 
     def test_an_install_elsewhere_replaces_the_earlier_one(self):
         maps = r"C:\Elsewhere\moved maps"
