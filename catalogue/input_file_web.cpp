@@ -51,6 +51,9 @@ EM_ASYNC_JS(void, tolvarn_fetch_file, (const char* name, int* answer, std::uint8
     }
     const announced = Number(response.headers.get("Content-Length"));
     let capacity = announced > 0 && !response.headers.get("Content-Encoding") ? announced : 65536;
+    // The module's memory ends at 2 GiB: a larger answer cannot be held, and must not reach
+    // malloc, which takes sizes modulo 2^32.
+    if (capacity >= 2147483648) return { kind: 3, size: capacity };
     let pointer = _malloc(capacity);
     if (pointer === 0) return { kind: 3, size: capacity };
     let length = 0;
@@ -62,7 +65,7 @@ EM_ASYNC_JS(void, tolvarn_fetch_file, (const char* name, int* answer, std::uint8
         const chunk = piece.value;
         if (length + chunk.length > capacity) {
           const grown = Math.max(length + chunk.length, capacity * 2);
-          const moved = _realloc(pointer, grown);
+          const moved = grown < 2147483648 ? _realloc(pointer, grown) : 0;
           if (moved === 0) {
             _free(pointer);
             reader.cancel();

@@ -54,12 +54,28 @@ def wait_until(probe, timeout, what, interval=0.02):
 
 
 class _Handler(http.server.SimpleHTTPRequestHandler):
-    """Serves the folder; a name listed in the server's `statuses` gets that status instead."""
+    """Serves the folder. A name listed in the server's `statuses` gets that status instead,
+    or, for a status given as a word, a broken answer: "drop" closes the connection without
+    one, "cut" announces 1000 bytes and sends 10, "huge" announces 3 GB and sends 10."""
 
     def do_GET(self):
         self.server.requests.append(self.path)
         name = self.path.split("?", 1)[0].lstrip("/")
         status = self.server.statuses.get(name)
+        if status == "drop":
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        if status in ("cut", "huge"):
+            self.close_connection = True
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", "1000" if status == "cut" else "3000000000")
+            self.end_headers()
+            self.wfile.write(b"BM" + b"\0" * 8)
+            self.wfile.flush()
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
         if status is not None:
             body = f"{status} {http.HTTPStatus(status).phrase}".encode()
             self.send_response(status)

@@ -671,6 +671,13 @@ STARTUP_FAILURES = {
                           "Internal Server Error"),
     "level0_403": (None, {"lev0.bmp": 403},
                    "Cannot open file: lev0.bmp: the server answered 403 Forbidden"),
+    "server_gone": (None, {"location.txt": "drop"},
+                    "Cannot open file: location.txt: the server cannot be reached ("),
+    "level0_cut_short": (None, {"lev0.bmp": "cut"},
+                         "Cannot open file: lev0.bmp: the answer broke off after 10 bytes ("),
+    "level0_too_large": (None, {"lev0.bmp": "huge"},
+                         "Out of memory: lev0.bmp: 3000000000 bytes to hold the file cannot be "
+                         "had"),
     "location_list_is_a_folder": (make_folder("location.txt"), None,
                                   "Cannot open file: location.txt: not a regular file"),
     "level_out_of_range": (write("location.txt", b"6, 1, 2, 3, 4\r\nNowhere\r\n-1\r\n"), None,
@@ -689,12 +696,12 @@ def case_startup_failure(ctx, name):
         wait_until(lambda: page.tree().all("alertdialog"), WAIT, "the failure report")
         title, text = page.report()
         want = want.format(url=page.server.url)
-        if title != REPORT_TITLE or not (text == want or want.endswith(": ") and
-                                         text.startswith(want)):
+        prefix = want.endswith((": ", "("))
+        if title != REPORT_TITLE or not (text == want or prefix and text.startswith(want)):
             raise Failure(f"the report reads {title!r}: {text!r}, not {want!r}")
         line = want.replace(".\n", ". ")
         errors = page.browser.console_errors()
-        if not any(e == line or line.endswith(": ") and e.startswith(line) for e in errors):
+        if not any(e == line or prefix and e.startswith(line) for e in errors):
             raise Failure(f"the console has {errors}, not the report's line {line!r}")
         if page.evaluate("!!document.querySelector('.tolvarn-form:not([hidden])')"):
             raise Failure("the window was shown before the report")
