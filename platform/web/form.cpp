@@ -30,7 +30,7 @@ struct Form::Native {
   bool hidden = false;
 
   // Raises the size notification when the size or the minimised state has changed.
-  void Resized() {
+  void resized() {
     const int width = tolvarn_page_client_width();
     const int height = tolvarn_page_client_height();
     const bool nowHidden = tolvarn_page_is_hidden() != 0;
@@ -119,6 +119,6 @@ void Form::setTabOrder(std::initializer_list<const Control*> order) {
 extern "C" EMSCRIPTEN_KEEPALIVE void tolvarn_web_form_resized() {
   using tolvarn::platform::thePage;
   if (thePage != nullptr && thePage->shown) {
-    thePage->Resized();
+    thePage->resized();
   }
 }

@@ -22,7 +22,7 @@ struct MenuItemArray::Native {
   std::vector<bool> checked;
   std::function<void(std::int16_t)> click;
 
-  void Check(std::int16_t index) const {
+  void check(std::int16_t index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= items.size()) {
       throw FatalError(
           ErrorKind::IndexOutOfRange,
@@ -59,12 +59,12 @@ std::int16_t MenuItemArray::count() const {
 }
 
 bool MenuItemArray::isChecked(std::int16_t index) const {
-  native_->Check(index);
+  native_->check(index);
   return native_->checked[static_cast<std::size_t>(index)];
 }
 
 void MenuItemArray::setChecked(std::int16_t index, bool checked) {
-  native_->Check(index);
+  native_->check(index);
   native_->checked[static_cast<std::size_t>(index)] = checked;
   tolvarn_page_set_checked(native_->items[static_cast<std::size_t>(index)], checked ? 1 : 0);
 }

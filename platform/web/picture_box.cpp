@@ -39,19 +39,19 @@ class Canvas {
  public:
   int width() const { return width_; }
   int height() const { return height_; }
-  std::uint32_t* Row(int y) {
+  std::uint32_t* row(int y) {
     return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
   }
-  const std::uint32_t* Row(int y) const {
+  const std::uint32_t* row(int y) const {
     return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
   }
-  const std::uint8_t* Bytes() const {
+  const std::uint8_t* bytes() const {
     return reinterpret_cast<const std::uint8_t*>(pixels_.data());
   }
 
   // Grows to at least the given size; the new part takes the background colour and the
   // drawing so far stays where it was. True when it grew.
-  bool Cover(int needWidth, int needHeight) {
+  bool cover(int needWidth, int needHeight) {
     if (needWidth <= width_ && needHeight <= height_) {
       return false;
     }
@@ -66,7 +66,7 @@ class Canvas {
                                                    " by " + std::to_string(height) + " pixels");
     }
     for (int y = 0; y < height_; ++y) {
-      std::copy(Row(y), Row(y) + width_,
+      std::copy(row(y), row(y) + width_,
                 grown.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
     }
     pixels_ = std::move(grown);
@@ -102,24 +102,24 @@ struct Box {
   ScrollBar* wheelBars[2] = {nullptr, nullptr};  // horizontal, vertical
   int pendingWheel[2] = {0, 0};
 
-  int Inner(int outer) const {
+  int inner(int outer) const {
     return kind == Kind::Viewport ? std::max(0, outer - 2 * kBorder) : outer;
   }
 
-  void Show(int x, int y, int width, int height) const {
-    tolvarn_page_put_pixels(element, canvas.Bytes(), canvas.width(), canvas.height(), x, y, width,
+  void show(int x, int y, int width, int height) const {
+    tolvarn_page_put_pixels(element, canvas.bytes(), canvas.width(), canvas.height(), x, y, width,
                             height);
   }
 
-  void Resized(const Control::Native& native) {
-    if (kind == Kind::Viewport && canvas.Cover(Inner(native.width), Inner(native.height))) {
-      Show(0, 0, canvas.width(), canvas.height());
+  void resized(const Control::Native& native) {
+    if (kind == Kind::Viewport && canvas.cover(inner(native.width), inner(native.height))) {
+      show(0, 0, canvas.width(), canvas.height());
     }
   }
 
-  void Paint(const Picture::Native& from, float x, float y, int innerWidth, int innerHeight) {
-    if (canvas.Cover(innerWidth, innerHeight)) {
-      Show(0, 0, canvas.width(), canvas.height());
+  void paint(const Picture::Native& from, float x, float y, int innerWidth, int innerHeight) {
+    if (canvas.cover(innerWidth, innerHeight)) {
+      show(0, 0, canvas.width(), canvas.height());
     }
     // Far beyond the inner area, and NaN anywhere, nothing of the picture can show.
     constexpr float kFar = 1e9f;
@@ -139,18 +139,18 @@ struct Box {
     }
     const int firstColumn = static_cast<int>(x0 - left);
     for (int row = y0; row < y1; ++row) {
-      const std::uint32_t* source = from.Row(static_cast<int>(row - top)) + firstColumn;
-      std::uint32_t* target = canvas.Row(row) + x0;
+      const std::uint32_t* source = from.row(static_cast<int>(row - top)) + firstColumn;
+      std::uint32_t* target = canvas.row(row) + x0;
       for (int column = 0; column < x1 - x0; ++column) {
         target[column] = ToCanvas(source[column]);
       }
     }
-    Show(x0, y0, x1 - x0, y1 - y0);
+    show(x0, y0, x1 - x0, y1 - y0);
   }
 
   // Turns of the wheel into arrow steps of one bar, exactly as clicks on its arrows: three
   // a notch. Turns of less than a notch add up; a turn back starts afresh.
-  void Turn(int axis, int delta) {
+  void turn(int axis, int delta) {
     if (wheelBars[axis] == nullptr || delta == 0) {
       return;
     }
@@ -177,7 +177,7 @@ PictureBox::PictureBox(Form& /*form*/, Kind kind)
     : Control(
           std::make_unique<Native>(tolvarn_page_create_control(kind == Kind::Viewport ? 1 : 2))),
       impl_(new Impl{{kind, native().element}}) {
-  native().resized = [this] { impl_->box.Resized(native()); };
+  native().resized = [this] { impl_->box.resized(native()); };
   if (kind == Kind::Viewport) {
     tolvarn_page_listen_to_viewport(native().element,
                                     reinterpret_cast<std::uintptr_t>(&impl_->box));
@@ -186,8 +186,8 @@ PictureBox::PictureBox(Form& /*form*/, Kind kind)
 
 PictureBox::~PictureBox() = default;
 
-int PictureBox::innerWidth() const { return impl_->box.Inner(native().width); }
-int PictureBox::innerHeight() const { return impl_->box.Inner(native().height); }
+int PictureBox::innerWidth() const { return impl_->box.inner(native().width); }
+int PictureBox::innerHeight() const { return impl_->box.inner(native().height); }
 
 void PictureBox::setPicture(Picture picture) { impl_->box.picture = std::move(picture); }
 
@@ -197,7 +197,7 @@ void PictureBox::paintPicture(const Picture& picture, float x, float y) {
   if (impl_->box.kind != Kind::Viewport || picture.isNull()) {
     return;
   }
-  impl_->box.Paint(*picture.native(), x, y, innerWidth(), innerHeight());
+  impl_->box.paint(*picture.native(), x, y, innerWidth(), innerHeight());
 }
 
 std::uint32_t PictureBox::canvasPixel(int x, int y) const {
@@ -210,7 +210,7 @@ std::uint32_t PictureBox::canvasPixel(int x, int y) const {
   if (x >= impl_->box.canvas.width() || y >= impl_->box.canvas.height()) {
     return kBackground;
   }
-  return ToCanvas(impl_->box.canvas.Row(y)[x]) & 0xFFFFFFu;
+  return ToCanvas(impl_->box.canvas.row(y)[x]) & 0xFFFFFFu;
 }
 
 void PictureBox::onMouseMove(MouseHandler handler) { impl_->box.mouseMove = std::move(handler); }
@@ -243,9 +243,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tolvarn_web_wheel(std::uintptr_t box, int d
                                                        int shift) {
   auto* impl = reinterpret_cast<tolvarn::platform::web::Box*>(box);
   if (shift != 0) {
-    impl->Turn(0, deltaY != 0 ? deltaY : deltaX);
+    impl->turn(0, deltaY != 0 ? deltaY : deltaX);
     return;
   }
-  impl->Turn(0, deltaX);
-  impl->Turn(1, deltaY);
+  impl->turn(0, deltaX);
+  impl->turn(1, deltaY);
 }

@@ -23,7 +23,7 @@ struct Picture::Native {
   int height = 0;
   bmp::PixelBuffer pixels;
 
-  const std::uint32_t* Row(int y) const {
+  const std::uint32_t* row(int y) const {
     return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
   }
 };

@@ -39,30 +39,30 @@ struct Bar {
   int page = kArrowStep;
   std::function<void()> change;
 
-  void ChangeValue(int value) {
+  void changeValue(int value) {
     if (range.SetValue(value)) {
-      Show();
+      show();
       detail::Notify("change", change);
     }
   }
 
-  void ChangeMax(std::int16_t max) {
+  void changeMax(std::int16_t max) {
     const bool moved = range.SetMax(max);
-    Show();
+    show();
     if (moved) {
       detail::Notify("change", change);
     }
   }
 
-  void Resized(const Control::Native& native) {
+  void resized(const Control::Native& native) {
     const int length = orientation == Orientation::Horizontal ? native.width : native.height;
     page = std::max(kArrowStep, length - 2 * kArrowStep);
-    Show();
+    show();
   }
 
   // The page shows the bar's values and a thumb a page long on a track over the native
   // range, so that a reversed bar's thumb stands at the left or top at the minimum.
-  void Show() const {
+  void show() const {
     const int low = range.NativeLow();
     const int high = range.NativeHigh();
     const int span = high - low;
@@ -73,26 +73,26 @@ struct Bar {
                           std::max(range.minimum, range.maximum), range.current, fraction, share);
   }
 
-  void Stepped(int step) {
+  void stepped(int step) {
     const int native = range.ToNative(range.current);
     switch (step) {
       case kArrowBack:
-        ChangeValue(range.FromNative(native - kArrowStep));
+        changeValue(range.FromNative(native - kArrowStep));
         break;
       case kArrowForward:
-        ChangeValue(range.FromNative(native + kArrowStep));
+        changeValue(range.FromNative(native + kArrowStep));
         break;
       case kPageBack:
-        ChangeValue(range.FromNative(native - page));
+        changeValue(range.FromNative(native - page));
         break;
       case kPageForward:
-        ChangeValue(range.FromNative(native + page));
+        changeValue(range.FromNative(native + page));
         break;
       case kHome:
-        ChangeValue(range.FromNative(range.NativeLow()));
+        changeValue(range.FromNative(range.NativeLow()));
         break;
       case kEnd:
-        ChangeValue(range.FromNative(range.NativeHigh()));
+        changeValue(range.FromNative(range.NativeHigh()));
         break;
       default:
         break;
@@ -100,18 +100,18 @@ struct Bar {
   }
 
   // The thumb let go `fraction` of the way along the free track.
-  void Dropped(double fraction) {
+  void dropped(double fraction) {
     const int low = range.NativeLow();
     const int high = range.NativeHigh();
     const double at = std::clamp(std::isnan(fraction) ? 0.0 : fraction, 0.0, 1.0);
-    ChangeValue(range.FromNative(low + static_cast<int>(std::lround(at * (high - low)))));
+    changeValue(range.FromNative(low + static_cast<int>(std::lround(at * (high - low)))));
     // The value may be the one held before the drag: the thumb goes back to it.
-    Show();
+    show();
   }
 };
 
 void StepArrow(ScrollBar& bar, bool forward) {
-  bar.native().bar->Stepped(forward ? kArrowForward : kArrowBack);
+  bar.native().bar->stepped(forward ? kArrowForward : kArrowBack);
 }
 
 }  // namespace web
@@ -127,8 +127,8 @@ ScrollBar::ScrollBar(Form& /*form*/, Orientation orientation)
                                              reinterpret_cast<std::uintptr_t>(&bar));
   native().bar = &bar;
   bar.element = native().element;
-  native().resized = [this] { impl_->bar.Resized(native()); };
-  bar.Show();
+  native().resized = [this] { impl_->bar.resized(native()); };
+  bar.show();
 }
 
 ScrollBar::~ScrollBar() = default;
@@ -137,18 +137,18 @@ std::int16_t ScrollBar::min() const { return impl_->bar.range.minimum; }
 std::int16_t ScrollBar::max() const { return impl_->bar.range.maximum; }
 std::int16_t ScrollBar::value() const { return impl_->bar.range.current; }
 
-void ScrollBar::setMax(std::int16_t max) { impl_->bar.ChangeMax(max); }
+void ScrollBar::setMax(std::int16_t max) { impl_->bar.changeMax(max); }
 
-void ScrollBar::setValue(std::int16_t value) { impl_->bar.ChangeValue(value); }
+void ScrollBar::setValue(std::int16_t value) { impl_->bar.changeValue(value); }
 
 void ScrollBar::onChange(std::function<void()> handler) { impl_->bar.change = std::move(handler); }
 
 }  // namespace tolvarn::platform
 
 extern "C" EMSCRIPTEN_KEEPALIVE void tolvarn_web_bar_step(std::uintptr_t bar, int step) {
-  reinterpret_cast<tolvarn::platform::web::Bar*>(bar)->Stepped(step);
+  reinterpret_cast<tolvarn::platform::web::Bar*>(bar)->stepped(step);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void tolvarn_web_bar_drag_end(std::uintptr_t bar, double fraction) {
-  reinterpret_cast<tolvarn::platform::web::Bar*>(bar)->Dropped(fraction);
+  reinterpret_cast<tolvarn::platform::web::Bar*>(bar)->dropped(fraction);
 }
