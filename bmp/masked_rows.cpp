@@ -95,7 +95,9 @@ void ShiftScaledAvx2(const std::uint8_t* row, std::uint32_t* out, int width, con
 
 #endif
 
-#if defined(TOLVARN_SSE_KERNELS)
+// In WebAssembly the compiler's own vectors of the plain form convert 16-bit pixels about
+// three times as fast as this kernel through the mapped intrinsics (bench/web decode_timing).
+#if defined(TOLVARN_SSE_KERNELS) && !defined(__wasm__)
 // 16-bit pixels, eight a vector in 16-bit lanes, half the lanes of 32-bit arithmetic:
 // exact because every product and bias fits in 16 bits (FitsIn16BitLanes).
 TOLVARN_TARGET("sse2")
@@ -193,7 +195,7 @@ void ConvertByShifts(const std::uint8_t* row, std::uint32_t* out, int width, boo
     return;
   }
 #endif
-#if defined(TOLVARN_SSE_KERNELS)
+#if defined(TOLVARN_SSE_KERNELS) && !defined(__wasm__)
   if (Bytes == 2 && level >= VectorLevel::Sse2) {
     const int done = ShiftScaled16Sse2(row, out, width, s);
     ShiftScaledPlain<2>(row + 2 * done, out + done, width - done, s);
