@@ -36,7 +36,9 @@ EM_ASYNC_JS(void, tolvarn_fetch_file, (const char* name, int* answer, std::uint8
   const fetchWhole = async (url) => {
     let response;
     try {
-      response = await fetch(new URL(url, document.baseURI).href, { cache: "no-store" });
+      const early = Module.firstReads && Module.firstReads[url];
+      if (early) delete Module.firstReads[url];
+      response = await (early || fetch(new URL(url, document.baseURI).href, { cache: "no-store" }));
     } catch (e) {
       return { kind: 2, reason: "the server cannot be reached (" + e.message + ")" };
     }

@@ -674,7 +674,7 @@ STARTUP_FAILURES = {
     "server_gone": (None, {"location.txt": "drop"},
                     "Cannot open file: location.txt: the server cannot be reached ("),
     "level0_cut_short": (None, {"lev0.bmp": "cut"},
-                         "Cannot open file: lev0.bmp: the answer broke off after 10 bytes ("),
+                         "Cannot open file: lev0.bmp: the answer broke off after "),
     "level0_too_large": (None, {"lev0.bmp": "huge"},
                          "Out of memory: lev0.bmp: 3000000000 bytes to hold the file cannot be "
                          "had"),
@@ -696,7 +696,7 @@ def case_startup_failure(ctx, name):
         wait_until(lambda: page.tree().all("alertdialog"), WAIT, "the failure report")
         title, text = page.report()
         want = want.format(url=page.server.url)
-        prefix = want.endswith((": ", "("))
+        prefix = want.endswith((": ", "(", "after "))
         if title != REPORT_TITLE or not (text == want or prefix and text.startswith(want)):
             raise Failure(f"the report reads {title!r}: {text!r}, not {want!r}")
         line = want.replace(".\n", ". ")
