@@ -8,6 +8,7 @@
 #include "catalogue/fatal_error.h"
 #include "platform/form.h"
 #include "platform/internal/fatal_boundary.h"
+#include "platform/win32/win32_access.h"
 #include "platform/win32/win32_form.h"
 #include "platform/win32/win32_text.h"
 
@@ -147,5 +148,7 @@ void MenuItemArray::setChecked(std::int16_t index, bool checked) {
 void MenuItemArray::onClick(std::function<void(std::int16_t index)> handler) {
   native_->click = std::move(handler);
 }
+
+HMENU win32::PopupOf(const MenuItemArray& items) { return items.native().popup; }
 
 }  // namespace tolvarn::platform

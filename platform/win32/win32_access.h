@@ -8,6 +8,7 @@
 
 #include "platform/control.h"
 #include "platform/form.h"
+#include "platform/menu.h"
 
 namespace tolvarn::platform {
 
@@ -25,5 +26,8 @@ inline HWND WindowOf(const Control& control) { return control.native().window; }
 // The form's top-level window, and the area under its menu bar that holds the controls.
 HWND WindowOf(const Form& form);
 HWND ClientAreaOf(const Form& form);
+
+// The drop-down menu that holds the items.
+HMENU PopupOf(const MenuItemArray& items);
 
 }  // namespace tolvarn::platform::win32

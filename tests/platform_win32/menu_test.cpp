@@ -1,6 +1,6 @@
-// Menus on a real Win32 menu bar under wine: an empty menu is a bar item that opens nothing,
-// a menu with items opens them, captions keep their access keys, a click carries the item's
-// index and leaves the check marks as the program set them; and the information box.
+// Menus on a real Win32 menu bar under wine, beyond what every backend promises
+// (tests/platform_any): an empty menu is a bar item that opens nothing, a menu with items
+// opens them, captions keep their access keys; and the information box.
 
 #include "platform/menu.h"
 
@@ -8,16 +8,12 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
-#include "catalogue/fatal_error.h"
 #include "platform/form.h"
 #include "platform/message_box.h"
 #include "platform/win32/win32_access.h"
 #include "tests/platform_win32/message_pump.h"
 
-using tolvarn::ErrorKind;
-using tolvarn::FatalError;
 using tolvarn::platform::Form;
 using tolvarn::platform::Menu;
 using tolvarn::platform::MenuItemArray;
@@ -60,44 +56,6 @@ TEST(Win32Menu, EmptyMenuOpensNothingAndAMenuWithItemsOpensThem) {
   menus.level.onClick([&](std::int16_t) { ++clicks; });
   SendMessageW(WindowOf(menus.form), WM_COMMAND, GetMenuItemID(bar, 0), 0);
   EXPECT_EQ(clicks, 0);
-}
-
-TEST(Win32Menu, ClickCarriesTheIndexAndLeavesTheMarksToTheProgram) {
-  LevelMenus menus;
-  HMENU popup = GetSubMenu(GetMenu(WindowOf(menus.form)), 1);
-  std::vector<int> clicked;
-  menus.level.onClick([&](std::int16_t index) { clicked.push_back(index); });
-  menus.level.setChecked(0, true);
-
-  for (int index : {2, 1, 2}) {
-    SendMessageW(WindowOf(menus.form), WM_COMMAND, GetMenuItemID(popup, index), 0);
-  }
-  EXPECT_EQ(clicked, (std::vector<int>{2, 1, 2}));
-  for (int index = 0; index < 3; ++index) {
-    SCOPED_TRACE(index);
-    const bool marked =
-        (GetMenuState(popup, static_cast<UINT>(index), MF_BYPOSITION) & MF_CHECKED) != 0;
-    EXPECT_EQ(marked, index == 0);
-    EXPECT_EQ(menus.level.isChecked(static_cast<std::int16_t>(index)), index == 0);
-  }
-  menus.level.setChecked(0, false);
-  menus.level.setChecked(2, true);
-  EXPECT_EQ(GetMenuState(popup, 0, MF_BYPOSITION) & MF_CHECKED, 0u);
-  EXPECT_NE(GetMenuState(popup, 2, MF_BYPOSITION) & MF_CHECKED, 0u);
-}
-
-TEST(Win32Menu, IndexOutsideTheArrayIsAFailure) {
-  LevelMenus menus;
-  for (std::int16_t index : {std::int16_t{-1}, std::int16_t{3}}) {
-    SCOPED_TRACE(index);
-    try {
-      menus.level.setChecked(index, true);
-      FAIL() << "no failure";
-    } catch (const FatalError& error) {
-      EXPECT_EQ(error.kind(), ErrorKind::IndexOutOfRange);
-    }
-    EXPECT_THROW(static_cast<void>(menus.level.isChecked(index)), FatalError);
-  }
 }
 
 // What the information box showed while it was open, read by a timer that runs inside

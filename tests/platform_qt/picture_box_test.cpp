@@ -23,7 +23,7 @@
 #include "platform/picture.h"
 #include "platform/qt/qt_access.h"
 #include "platform/scroll_bar.h"
-#include "tests/platform/widget_input.h"
+#include "tests/platform_qt/widget_input.h"
 
 namespace qt = tolvarn::platform::qt;
 using tolvarn::FatalError;

@@ -1,5 +1,6 @@
-// Scroll bars: 16-bit ranges that may be reversed, the value pulled into a new range, and
-// the change notification after user steps, program writes and the end of a thumb drag.
+// Scroll bars on Qt's own widget, beyond what every backend promises (tests/platform_any):
+// the widget's steps and focus policy, what screen readers get, the arrow keys across a
+// bar, the focus shown without moving anything, and the widget during a thumb drag.
 
 #include "platform/scroll_bar.h"
 
@@ -13,7 +14,7 @@
 
 #include "platform/form.h"
 #include "platform/qt/qt_access.h"
-#include "tests/platform/widget_input.h"
+#include "tests/platform_qt/widget_input.h"
 
 namespace qt = tolvarn::platform::qt;
 using tolvarn::platform::Form;
@@ -59,104 +60,32 @@ class ScrollBarTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void startsEmptyAndTakesTheFocus();
-  void programWritesNotifyOnChangeOnly();
-  void lowerMaximumPullsTheValueIn();
-  void reversedBarHoldsValuesBelowItsMinimum();
-  void arrowAndPageClicksNotify();
-  void keysStepAndNotify();
-  void keysMoveTheWayTheyPoint_data();
-  void keysMoveTheWayTheyPoint();
+  void widgetHasTheStepsAndTakesTheFocus();
+  void reversedBarGivesScreenReadersItsOwnNumbers();
+  void keysAcrossTheBarMoveNothing_data();
+  void keysAcrossTheBarMoveNothing();
   void focusIsShownWithoutMovingAnything_data();
   void focusIsShownWithoutMovingAnything();
-  void thumbDragNotifiesAtReleaseOnly();
-  void writeInsideAChangeHandlerNotifiesAtOnce();
+  void thumbDragLeavesTheValueUntilRelease();
 };
 
-void ScrollBarTest::startsEmptyAndTakesTheFocus() {
+void ScrollBarTest::widgetHasTheStepsAndTakesTheFocus() {
   BarOnForm bars(Orientation::Vertical);
-  QCOMPARE(bars.bar.min(), std::int16_t{0});
-  QCOMPARE(bars.bar.max(), std::int16_t{0});
-  QCOMPARE(bars.bar.value(), std::int16_t{0});
   QCOMPARE(bars.widget()->orientation(), Qt::Vertical);
   QCOMPARE(bars.widget()->focusPolicy(), Qt::StrongFocus);
   QVERIFY(!bars.widget()->hasTracking());
   // A page is the bar's length less two arrow steps of overlap.
   QCOMPARE(bars.widget()->singleStep(), 16);
   QCOMPARE(bars.widget()->pageStep(), 497 - 32);
-}
-
-void ScrollBarTest::programWritesNotifyOnChangeOnly() {
-  BarOnForm bars(Orientation::Horizontal);
   bars.bar.setMax(3355);
-  QVERIFY(bars.changes.empty());
-  bars.bar.setValue(1500);
-  QCOMPARE(bars.changes, std::vector<int>{1500});
-  bars.bar.setValue(1500);
-  QCOMPARE(bars.changes, std::vector<int>{1500});
-  bars.bar.setValue(0);
-  QCOMPARE(bars.changes, (std::vector<int>{1500, 0}));
-  // Out of range writes land on the nearer end.
-  bars.bar.setValue(32767);
-  QCOMPARE(bars.bar.value(), std::int16_t{3355});
-  bars.bar.setValue(-32768);
-  QCOMPARE(bars.bar.value(), std::int16_t{0});
-  QCOMPARE(bars.changes, (std::vector<int>{1500, 0, 3355, 0}));
   QCOMPARE(bars.widget()->maximum(), 3355);
 }
 
-void ScrollBarTest::lowerMaximumPullsTheValueIn() {
-  BarOnForm bars(Orientation::Horizontal);
-  bars.bar.setMax(283);
-  bars.bar.setValue(283);
-  bars.changes.clear();
-
-  bars.bar.setMax(183);  // the value moves with the maximum, and says so
-  QCOMPARE(bars.bar.value(), std::int16_t{183});
-  QCOMPARE(bars.changes, std::vector<int>{183});
-  bars.bar.setMax(500);  // a higher maximum leaves the value
-  QCOMPARE(bars.bar.value(), std::int16_t{183});
-  QCOMPARE(bars.changes, std::vector<int>{183});
-  bars.bar.setMax(-76);  // reversed: the range is -76 to 0
-  QCOMPARE(bars.bar.value(), std::int16_t{0});
-  QCOMPARE(bars.changes, (std::vector<int>{183, 0}));
-  bars.bar.setMax(32767);
-  bars.bar.setMax(-32768);
-  QCOMPARE(bars.bar.value(), std::int16_t{0});
-  QCOMPARE(bars.bar.max(), std::int16_t{-32768});
-}
-
-void ScrollBarTest::reversedBarHoldsValuesBelowItsMinimum() {
+void ScrollBarTest::reversedBarGivesScreenReadersItsOwnNumbers() {
   BarOnForm bars(Orientation::Vertical);
   QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(bars.form)));
   bars.bar.setMax(-76);
-  QCOMPARE(bars.bar.min(), std::int16_t{0});
-  QCOMPARE(bars.bar.max(), std::int16_t{-76});
-  QCOMPARE(bars.bar.value(), std::int16_t{0});
-  const QRect atMinimum = bars.part(QStyle::SC_ScrollBarSlider);
-
   bars.bar.setValue(-76);
-  QCOMPARE(bars.bar.value(), std::int16_t{-76});
-  QCOMPARE(bars.changes, std::vector<int>{-76});
-  const QRect atMaximum = bars.part(QStyle::SC_ScrollBarSlider);
-  // The thumb is at the top at the minimum and at the bottom at the maximum.
-  QVERIFY(atMinimum.top() < atMaximum.top());
-  QCOMPARE(atMinimum.top(), bars.part(QStyle::SC_ScrollBarGroove).top());
-  QCOMPARE(atMaximum.bottom(), bars.part(QStyle::SC_ScrollBarGroove).bottom());
-
-  bars.bar.setValue(-100);
-  QCOMPARE(bars.bar.value(), std::int16_t{-76});
-  bars.bar.setValue(5);
-  QCOMPARE(bars.bar.value(), std::int16_t{0});
-
-  // Stepping down moves toward the maximum.
-  bars.widget()->setFocus();
-  QTest::keyClick(bars.widget(), Qt::Key_Down);
-  QCOMPARE(bars.bar.value(), std::int16_t{-16});
-  QTest::keyClick(bars.widget(), Qt::Key_End);
-  QCOMPARE(bars.bar.value(), std::int16_t{-76});
-  QCOMPARE(bars.changes, (std::vector<int>{-76, 0, -16, -76}));
-
   // Screen readers get the bar's own numbers.
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bars.widget());
   QVERIFY(accessible != nullptr);
@@ -180,52 +109,8 @@ void ScrollBarTest::reversedBarHoldsValuesBelowItsMinimum() {
   QCOMPARE(value->currentValue().toInt(), 60);
 }
 
-void ScrollBarTest::arrowAndPageClicksNotify() {
-  BarOnForm bars(Orientation::Horizontal);
-  QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(bars.form)));
-  bars.bar.setMax(3355);
-  const int page = bars.widget()->pageStep();
-  QCOMPARE(page, 745 - 32);
-
-  QTest::mouseClick(bars.widget(), Qt::LeftButton, {},
-                    bars.part(QStyle::SC_ScrollBarAddLine).center());
-  QCOMPARE(bars.changes, std::vector<int>{16});
-  QTest::mouseClick(bars.widget(), Qt::LeftButton, {},
-                    bars.part(QStyle::SC_ScrollBarAddPage).center());
-  QCOMPARE(bars.changes, (std::vector<int>{16, 16 + page}));
-  QTest::mouseClick(bars.widget(), Qt::LeftButton, {},
-                    bars.part(QStyle::SC_ScrollBarSubLine).center());
-  QCOMPARE(bars.changes, (std::vector<int>{16, 16 + page, page}));
-  QTest::mouseClick(bars.widget(), Qt::LeftButton, {},
-                    bars.part(QStyle::SC_ScrollBarSubPage).center());
-  QCOMPARE(bars.changes, (std::vector<int>{16, 16 + page, page, 0}));
-  // At the minimum an arrow step changes nothing and says nothing.
-  QTest::mouseClick(bars.widget(), Qt::LeftButton, {},
-                    bars.part(QStyle::SC_ScrollBarSubLine).center());
-  QCOMPARE(bars.changes.size(), std::size_t{4});
-}
-
-void ScrollBarTest::keysStepAndNotify() {
-  BarOnForm bars(Orientation::Vertical);
-  QVERIFY(QTest::qWaitForWindowActive(qt::WindowOf(bars.form)));
-  bars.bar.setMax(531);
-  // The bar takes the focus from a click, as from the Tab key.
-  QTest::mouseClick(bars.widget(), Qt::LeftButton, {},
-                    bars.part(QStyle::SC_ScrollBarAddLine).center());
-  QCOMPARE(QApplication::focusWidget(), bars.widget());
-  bars.changes.clear();
-
-  const int page = bars.widget()->pageStep();
-  QTest::keyClick(bars.widget(), Qt::Key_Down);
-  QTest::keyClick(bars.widget(), Qt::Key_PageDown);
-  QTest::keyClick(bars.widget(), Qt::Key_Up);
-  QTest::keyClick(bars.widget(), Qt::Key_End);
-  QTest::keyClick(bars.widget(), Qt::Key_PageDown);  // at the end: nothing
-  QTest::keyClick(bars.widget(), Qt::Key_Home);
-  QCOMPARE(bars.changes, (std::vector<int>{32, 32 + page, 16 + page, 531, 0}));
-}
-
-void ScrollBarTest::keysMoveTheWayTheyPoint_data() {
+// On Qt the arrow keys across a bar move nothing (the native Win32 control steps on them).
+void ScrollBarTest::keysAcrossTheBarMoveNothing_data() {
   QTest::addColumn<Orientation>("orientation");
   QTest::addColumn<bool>("reversed");
   QTest::addColumn<int>("key");
@@ -235,30 +120,23 @@ void ScrollBarTest::keysMoveTheWayTheyPoint_data() {
   struct Case {
     const char* name;
     int key;
-    int value;
-    int thumb;
   };
-  // A normal bar's value grows as its thumb moves right or down; a reversed one's falls.
-  const Case horizontal[] = {{"Left", Qt::Key_Left, 184, -1}, {"Right", Qt::Key_Right, 216, 1},
-                             {"Up", Qt::Key_Up, 200, 0},      {"Down", Qt::Key_Down, 200, 0},
-                             {"Home", Qt::Key_Home, 0, -1},   {"End", Qt::Key_End, 400, 1}};
-  const Case vertical[] = {{"Up", Qt::Key_Up, 184, -1},    {"Down", Qt::Key_Down, 216, 1},
-                           {"Left", Qt::Key_Left, 200, 0}, {"Right", Qt::Key_Right, 200, 0},
-                           {"Home", Qt::Key_Home, 0, -1},  {"End", Qt::Key_End, 400, 1}};
+  const Case horizontal[] = {{"Up", Qt::Key_Up}, {"Down", Qt::Key_Down}};
+  const Case vertical[] = {{"Left", Qt::Key_Left}, {"Right", Qt::Key_Right}};
   for (const bool reversed : {false, true}) {
     const int sign = reversed ? -1 : 1;
     for (const Case& c : horizontal) {
       QTest::addRow("hs %s %s", reversed ? "reversed" : "normal", c.name)
-          << Orientation::Horizontal << reversed << c.key << sign * c.value << c.thumb;
+          << Orientation::Horizontal << reversed << c.key << sign * 200 << 0;
     }
     for (const Case& c : vertical) {
       QTest::addRow("vs %s %s", reversed ? "reversed" : "normal", c.name)
-          << Orientation::Vertical << reversed << c.key << sign * c.value << c.thumb;
+          << Orientation::Vertical << reversed << c.key << sign * 200 << 0;
     }
   }
 }
 
-void ScrollBarTest::keysMoveTheWayTheyPoint() {
+void ScrollBarTest::keysAcrossTheBarMoveNothing() {
   QFETCH(Orientation, orientation);
   QFETCH(bool, reversed);
   QFETCH(int, key);
@@ -345,7 +223,7 @@ void ScrollBarTest::focusIsShownWithoutMovingAnything() {
   QCOMPARE(shot(vs), vsWithoutFocus);
 }
 
-void ScrollBarTest::thumbDragNotifiesAtReleaseOnly() {
+void ScrollBarTest::thumbDragLeavesTheValueUntilRelease() {
   BarOnForm bars(Orientation::Horizontal);
   QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(bars.form)));
   bars.bar.setMax(3355);
@@ -360,27 +238,7 @@ void ScrollBarTest::thumbDragNotifiesAtReleaseOnly() {
   QVERIFY(bars.widget()->sliderPosition() > 0);
   QTest::mouseRelease(bars.widget(), Qt::LeftButton, {}, start + QPoint(200, 0));
   QCOMPARE(bars.changes.size(), std::size_t{1});
-  QVERIFY(bars.bar.value() > 0);
-  QCOMPARE(bars.changes.front(), int{bars.bar.value()});
   QCOMPARE(bars.widget()->sliderPosition(), int{bars.bar.value()});
-}
-
-void ScrollBarTest::writeInsideAChangeHandlerNotifiesAtOnce() {
-  Form form("Nested", 11415, 7935);
-  ScrollBar hs(form, Orientation::Horizontal);
-  ScrollBar vs(form, Orientation::Vertical);
-  hs.setMax(100);
-  vs.setMax(100);
-  std::vector<int> order;
-  vs.onChange([&] { order.push_back(2); });
-  hs.onChange([&] {
-    order.push_back(1);
-    vs.setValue(hs.value());
-    order.push_back(3);
-  });
-  hs.setValue(40);
-  QCOMPARE(order, (std::vector<int>{1, 2, 3}));
-  QCOMPARE(vs.value(), std::int16_t{40});
 }
 
 QTEST_MAIN(ScrollBarTest)

@@ -1,0 +1,103 @@
+#pragma once
+
+// What the contract tests need that only a backend can do: input as the user gives it, the
+// window system's own acts (covering, minimising, resizing a window) and reading what a
+// control shows. Each backend implements these in one file, driver_<backend>.cpp, with its
+// toolkit's calls only; everything else the tests do goes through the public headers.
+//
+// Every function returns once the toolkit has handled what it did, the notifications it
+// raised included. Positions are in logical pixels.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/control.h"
+#include "platform/form.h"
+#include "platform/menu.h"
+#include "platform/picture_box.h"
+#include "platform/scroll_bar.h"
+
+namespace tolvarn::testing {
+
+// Handles every event waiting, and the paints they leave due.
+void Pump();
+
+// Shows the form and waits until it is on screen and active.
+void ShowAndActivate(platform::Form& form);
+bool IsShown(const platform::Form& form);
+bool IsShown(const platform::Control& control);
+
+// The window system's acts on a form's window.
+void ResizeClient(const platform::Form& form, int width, int height);
+int ClientWidth(const platform::Form& form);
+int ClientHeight(const platform::Form& form);
+void Minimise(const platform::Form& form);
+void Maximise(const platform::Form& form);
+void Restore(const platform::Form& form);
+bool IsMaximised(const platform::Form& form);
+// Another window over the whole form, and its removal.
+void Cover(const platform::Form& form);
+void Uncover();
+
+// The control's place and size in its form's client area, as the window system has it.
+struct PixelRect {
+  int left;
+  int top;
+  int width;
+  int height;
+};
+PixelRect PlaceOf(const platform::Control& control);
+
+enum class Key { Left, Right, Up, Down, PageUp, PageDown, Home, End };
+// A key pressed and released on the control, which has the focus.
+void PressKey(const platform::Control& control, Key key);
+// The Tab key, with Shift when backwards, pressed where the focus is.
+void PressTab(bool backwards);
+bool HasFocus(const platform::Control& control);
+
+// The parts of a scroll bar a click can hit; "back" is toward the left or top end.
+enum class ScrollPart { ArrowBack, PageBack, PageForward, ArrowForward };
+void ClickBar(const platform::ScrollBar& bar, ScrollPart part);
+// The thumb's and the groove's first and last pixel along the bar.
+struct Span {
+  int first;
+  int last;
+};
+Span ThumbOf(const platform::ScrollBar& bar);
+Span GrooveOf(const platform::ScrollBar& bar);
+// A drag of the thumb from its middle by `pixels` along the bar, in ten moves, and its
+// release there.
+void DragThumb(const platform::ScrollBar& bar, int pixels);
+
+// A click on the menu item, as the user chooses it from the open menu.
+void ClickMenuItem(const platform::Form& form, const platform::MenuItemArray& items,
+                   std::int16_t index);
+// Whether the menu shows the item's check mark.
+bool ShowsCheckMark(const platform::MenuItemArray& items, std::int16_t index);
+
+// Pointer input at inner position (x, y) of a picture box. `held` is the set of buttons
+// (platform::kLeftButton...) down during the event, a press's own button included;
+// `keys` the set of platform::kShiftKey, kCtrlKey and kAltKey held.
+enum class Pointer { Move, Press, Release };
+struct PointerInput {
+  Pointer what;
+  std::int16_t button;  // for a press or release: the one button that changes
+  std::int16_t held;
+  std::int16_t keys;
+  float x;
+  float y;
+};
+void SendPointer(const platform::PictureBox& box, const PointerInput& input);
+
+// The wheel turned over a picture box, in 120ths of a notch: `down` toward the user,
+// `right` tilted to the right.
+void TurnWheel(const platform::PictureBox& box, int down, int right, bool shift);
+
+// Device pixels to the logical pixel.
+int DeviceScale();
+// The colour of an empty canvas as 0xRRGGBB.
+std::uint32_t CanvasBackground(const platform::PictureBox& box);
+// The inner area as the screen shows it after a repaint, in device pixels, row by row.
+std::vector<std::uint32_t> ShownInner(const platform::PictureBox& box);
+
+}  // namespace tolvarn::testing

@@ -1,0 +1,306 @@
+// The contract tests' driver for the Win32 backend: the messages the system sends a
+// control for the user's input, on real windows under wine.
+
+#include <windows.h>
+
+#include <cmath>
+
+#include "platform/win32/win32_access.h"
+#include "platform/win32/win32_form.h"
+#include "tests/platform_any/driver.h"
+
+namespace tolvarn::testing {
+
+using platform::win32::WindowOf;
+
+namespace {
+
+// The program is DPI aware, as the viewer's manifest declares, so that on a high-DPI
+// screen windows are placed in device pixels.
+[[maybe_unused]] const bool kDpiAware = SetProcessDPIAware() != FALSE;
+
+HWND cover = nullptr;
+
+HWND BarWindow(const platform::ScrollBar& bar) { return WindowOf(bar); }
+
+bool Vertical(HWND bar) { return (GetWindowLongW(bar, GWL_STYLE) & SBS_VERT) != 0; }
+
+int ArrowLength(HWND bar) { return GetSystemMetrics(Vertical(bar) ? SM_CYVSCROLL : SM_CXHSCROLL); }
+
+int Length(HWND bar) {
+  RECT client{};
+  GetClientRect(bar, &client);
+  return Vertical(bar) ? client.bottom : client.right;
+}
+
+// A point at `along` pixels from the bar's start, on its middle line.
+LPARAM AtAlong(HWND bar, int along) {
+  RECT client{};
+  GetClientRect(bar, &client);
+  return Vertical(bar) ? MAKELPARAM(client.right / 2, along) : MAKELPARAM(along, client.bottom / 2);
+}
+
+SIZE ClientSize(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return SIZE{client.right, client.bottom};
+}
+
+// The keys held, as the thread's key state holds them while a message is handled.
+void HoldKeys(std::int16_t keys) {
+  BYTE state[256] = {};
+  state[VK_SHIFT] = (keys & platform::kShiftKey) != 0 ? 0x80 : 0;
+  state[VK_CONTROL] = (keys & platform::kCtrlKey) != 0 ? 0x80 : 0;
+  state[VK_MENU] = (keys & platform::kAltKey) != 0 ? 0x80 : 0;
+  SetKeyboardState(state);
+}
+
+}  // namespace
+
+void Pump() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    // As the program's own message loop does.
+    if (platform::win32::HandleTabKey(message)) {
+      continue;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void ShowAndActivate(platform::Form& form) {
+  form.show();
+  // The X server activates the window in its own time, if at all: without a window
+  // manager it may not, and the focus within the window must not depend on it.
+  for (int i = 0; i < 10 && GetForegroundWindow() != WindowOf(form); ++i) {
+    Pump();
+    Sleep(20);
+  }
+  Pump();
+}
+
+bool IsShown(const platform::Form& form) { return IsWindowVisible(WindowOf(form)) != FALSE; }
+
+bool IsShown(const platform::Control& control) {
+  return IsWindowVisible(WindowOf(control)) != FALSE;
+}
+
+void ResizeClient(const platform::Form& form, int width, int height) {
+  HWND window = WindowOf(form);
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  const SIZE client = ClientSize(window);
+  const int scale = DeviceScale();
+  SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left - client.cx + width * scale,
+               outer.bottom - outer.top - client.cy + height * scale, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+}
+
+int ClientWidth(const platform::Form& form) {
+  return ClientSize(WindowOf(form)).cx / DeviceScale();
+}
+
+int ClientHeight(const platform::Form& form) {
+  return ClientSize(WindowOf(form)).cy / DeviceScale();
+}
+
+void Minimise(const platform::Form& form) {
+  ShowWindow(WindowOf(form), SW_MINIMIZE);
+  Pump();
+}
+
+void Maximise(const platform::Form& form) {
+  ShowWindow(WindowOf(form), SW_MAXIMIZE);
+  Pump();
+}
+
+void Restore(const platform::Form& form) {
+  ShowWindow(WindowOf(form), SW_RESTORE);
+  Pump();
+}
+
+bool IsMaximised(const platform::Form& form) { return IsZoomed(WindowOf(form)) != FALSE; }
+
+void Cover(const platform::Form& form) {
+  RECT outer{};
+  GetWindowRect(WindowOf(form), &outer);
+  cover = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_VISIBLE, outer.left,
+                          outer.top, outer.right - outer.left, outer.bottom - outer.top, nullptr,
+                          nullptr, nullptr, nullptr);
+  Pump();
+}
+
+void Uncover() {
+  DestroyWindow(cover);
+  cover = nullptr;
+  Pump();
+}
+
+PixelRect PlaceOf(const platform::Control& control) {
+  RECT place{};
+  GetWindowRect(WindowOf(control), &place);
+  MapWindowPoints(HWND_DESKTOP, GetParent(WindowOf(control)), reinterpret_cast<POINT*>(&place), 2);
+  const int scale = DeviceScale();
+  return {place.left / scale, place.top / scale, (place.right - place.left) / scale,
+          (place.bottom - place.top) / scale};
+}
+
+void PressKey(const platform::Control& control, Key key) {
+  static constexpr WPARAM kKeys[] = {VK_LEFT,  VK_RIGHT, VK_UP,   VK_DOWN,
+                                     VK_PRIOR, VK_NEXT,  VK_HOME, VK_END};
+  const WPARAM code = kKeys[static_cast<int>(key)];
+  HWND window = WindowOf(control);
+  SendMessageW(window, WM_KEYDOWN, code, 1);
+  SendMessageW(window, WM_KEYUP, code, 1 | 0xC0000000);
+  Pump();
+}
+
+void PressTab(bool backwards) {
+  HoldKeys(backwards ? platform::kShiftKey : 0);
+  PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+  PostMessageW(GetFocus(), WM_KEYUP, VK_TAB, 1 | 0xC0000000);
+  Pump();
+  HoldKeys(0);
+}
+
+bool HasFocus(const platform::Control& control) { return GetFocus() == WindowOf(control); }
+
+void ClickBar(const platform::ScrollBar& bar, ScrollPart part) {
+  HWND window = BarWindow(bar);
+  const int arrow = ArrowLength(window);
+  const int length = Length(window);
+  const Span thumb = ThumbOf(bar);
+  const int along[] = {arrow / 2, (arrow + thumb.first) / 2, (thumb.last + length - arrow) / 2,
+                       length - arrow / 2};
+  const LPARAM at = AtAlong(window, along[static_cast<int>(part)]);
+  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(window, WM_LBUTTONUP, 0, at);
+  Pump();
+}
+
+Span ThumbOf(const platform::ScrollBar& bar) {
+  SCROLLBARINFO info{};
+  info.cbSize = sizeof(info);
+  GetScrollBarInfo(BarWindow(bar), OBJID_CLIENT, &info);
+  return {info.xyThumbTop, info.xyThumbBottom - 1};
+}
+
+Span GrooveOf(const platform::ScrollBar& bar) {
+  HWND window = BarWindow(bar);
+  return {ArrowLength(window), Length(window) - ArrowLength(window) - 1};
+}
+
+// The control runs a loop of its own from the press to the release: the whole drag is
+// queued first, for that loop to take.
+void DragThumb(const platform::ScrollBar& bar, int pixels) {
+  HWND window = BarWindow(bar);
+  const Span thumb = ThumbOf(bar);
+  const int start = (thumb.first + thumb.last) / 2;
+  const int distance = pixels * DeviceScale();
+  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, AtAlong(window, start));
+  for (int step = 1; step <= 10; ++step) {
+    PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, AtAlong(window, start + distance * step / 10));
+  }
+  PostMessageW(window, WM_LBUTTONUP, 0, AtAlong(window, start + distance));
+  Pump();
+}
+
+void ClickMenuItem(const platform::Form& form, const platform::MenuItemArray& items,
+                   std::int16_t index) {
+  const UINT command = GetMenuItemID(platform::win32::PopupOf(items), index);
+  SendMessageW(WindowOf(form), WM_COMMAND, command, 0);
+  Pump();
+}
+
+bool ShowsCheckMark(const platform::MenuItemArray& items, std::int16_t index) {
+  const UINT state =
+      GetMenuState(platform::win32::PopupOf(items), static_cast<UINT>(index), MF_BYPOSITION);
+  return state != static_cast<UINT>(-1) && (state & MF_CHECKED) != 0;
+}
+
+void SendPointer(const platform::PictureBox& box, const PointerInput& input) {
+  static constexpr UINT kPresses[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+  static constexpr UINT kReleases[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+  WPARAM flags = 0;
+  flags |= (input.held & platform::kLeftButton) != 0 ? MK_LBUTTON : 0;
+  flags |= (input.held & platform::kRightButton) != 0 ? MK_RBUTTON : 0;
+  flags |= (input.held & platform::kMiddleButton) != 0 ? MK_MBUTTON : 0;
+  flags |= (input.keys & platform::kShiftKey) != 0 ? MK_SHIFT : 0;
+  flags |= (input.keys & platform::kCtrlKey) != 0 ? MK_CONTROL : 0;
+  const int which = input.button == platform::kRightButton    ? 1
+                    : input.button == platform::kMiddleButton ? 2
+                                                              : 0;
+  const UINT message = input.what == Pointer::Move    ? WM_MOUSEMOVE
+                       : input.what == Pointer::Press ? kPresses[which]
+                                                      : kReleases[which];
+  const float scale = static_cast<float>(DeviceScale());
+  const auto x = static_cast<std::int16_t>(std::lround(input.x * scale));
+  const auto y = static_cast<std::int16_t>(std::lround(input.y * scale));
+  HoldKeys(input.keys);
+  SendMessageW(WindowOf(box), message, flags,
+               MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+  HoldKeys(0);
+  Pump();
+}
+
+void TurnWheel(const platform::PictureBox& box, int down, int right, bool shift) {
+  POINT at{10, 10};
+  ClientToScreen(WindowOf(box), &at);
+  const LPARAM where = MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y));
+  const WPARAM keys = shift ? MK_SHIFT : 0;
+  if (down != 0) {
+    SendMessageW(WindowOf(box), WM_MOUSEWHEEL,
+                 MAKEWPARAM(keys, static_cast<WORD>(static_cast<std::int16_t>(-down))), where);
+  }
+  if (right != 0) {
+    SendMessageW(WindowOf(box), WM_MOUSEHWHEEL,
+                 MAKEWPARAM(keys, static_cast<WORD>(static_cast<std::int16_t>(right))), where);
+  }
+  Pump();
+}
+
+int DeviceScale() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return static_cast<int>(std::lround(dpi / 96.0));
+}
+
+std::uint32_t CanvasBackground(const platform::PictureBox&) {
+  const COLORREF colour = GetSysColor(COLOR_BTNFACE);
+  return static_cast<std::uint32_t>(GetRValue(colour)) << 16 |
+         static_cast<std::uint32_t>(GetGValue(colour)) << 8 | GetBValue(colour);
+}
+
+std::vector<std::uint32_t> ShownInner(const platform::PictureBox& box) {
+  HWND window = WindowOf(box);
+  const SIZE size = ClientSize(window);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  HDC screen = GetDC(window);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = size.cx;
+  info.bmiHeader.biHeight = -size.cy;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, size.cx, size.cy, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  std::vector<std::uint32_t> pixels;
+  const auto* shown = static_cast<const std::uint32_t*>(bits);
+  for (int i = 0; i < size.cx * size.cy; ++i) {
+    pixels.push_back(shown[i] & 0xFFFFFFu);
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, screen);
+  return pixels;
+}
+
+}  // namespace tolvarn::testing
