@@ -82,7 +82,9 @@ Application::Application(int& argc, char** argv, std::string reportTitle) {
   qt::ToolkitStarted();
 }
 
-Application::~Application() = default;
+// The font set-up's thread uses the toolkit's application object: it must be done before
+// that object goes, even in a program that never showed a window.
+Application::~Application() { qt::AwaitFontSetUp(); }
 
 int Application::run() { return QApplication::exec(); }
 
