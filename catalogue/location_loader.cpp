@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "catalogue/fatal_error.h"
@@ -32,6 +33,15 @@ class LocationLoader {
   LocationLoader(LocationTable& table, LocationReader& source) : table_(table), in_(source) {}
 
   void Run() {
+    try {
+      ReadRecords();
+    } catch (const std::bad_alloc&) {
+      Fail(ErrorKind::OutOfMemory, in_.line(), field_, "no memory is left to hold the list");
+    }
+  }
+
+ private:
+  void ReadRecords() {
     while (!in_.atEnd()) {
       const std::int64_t recordLine = StartOfField();
       const Number level = ReadNumber("level", recordLine);
@@ -47,11 +57,16 @@ class LocationLoader {
                  " entries, the most it can hold");
       }
       const auto n = static_cast<std::size_t>(target.count);
+      // Room for the level's names at once: no name is moved, nor its memory held twice,
+      // as the level fills.
+      target.name.reserve(kLevelCapacity);
       target.x1[n] = ReadCoordinate("x1", recordLine);
       target.y1[n] = ReadCoordinate("y1", recordLine);
       target.x2[n] = ReadCoordinate("x2", recordLine);
       target.y2[n] = ReadCoordinate("y2", recordLine);
-      target.name.push_back(ReadName(recordLine));
+      std::int64_t nameLength = 0;
+      target.name.push_back(ReadName(recordLine, nameLength));
+      target.nameLength[n] = nameLength;
       // Every field of a record ends by a comma or a single line end, so no record starts
       // beyond six lines a record: 6000 records stay far inside 32 bits.
       target.line[n] = static_cast<std::int32_t>(recordLine);
@@ -59,7 +74,6 @@ class LocationLoader {
     }
   }
 
- private:
   struct Number {
     bool negative = false;
     // Saturated well above any accepted value, so that long digit strings stay defined.
@@ -154,6 +168,7 @@ class LocationLoader {
   // comma, a line end or the end of the file, which is consumed with it. Reading stops at
   // the first byte that cannot belong to such a field.
   Number ReadNumber(std::string_view field, std::int64_t recordLine) {
+    field_ = field;
     StartOfField();
     fieldLine_ = in_.line();
     if (in_.atEnd()) {
@@ -234,8 +249,10 @@ class LocationLoader {
     return static_cast<std::int16_t>(value);
   }
 
-  // The rest of the line, verbatim, without its line end.
-  std::string ReadName(std::int64_t recordLine) {
+  // The rest of the line, verbatim, without its line end: its first kKeptNameLength
+  // characters, and its whole length in `length`.
+  std::string ReadName(std::int64_t recordLine, std::int64_t& length) {
+    field_ = "name";
     if (in_.atEnd()) {
       Fail(ErrorKind::ReadPastEndOfFile, in_.line(), "name",
            EndInsideRecord("name", recordLine, "before the name"));
@@ -246,7 +263,10 @@ class LocationLoader {
       while (end < run.size() && !IsLineEnd(run[end])) {
         ++end;
       }
-      AppendWindows1252(name, run.substr(0, end));
+      const auto kept = static_cast<std::size_t>(
+          std::clamp<std::int64_t>(kKeptNameLength - length, 0, static_cast<std::int64_t>(end)));
+      AppendWindows1252(name, run.substr(0, kept));
+      length += static_cast<std::int64_t>(end);
       in_.skip(end);
       if (end < run.size()) {
         break;
@@ -259,6 +279,7 @@ class LocationLoader {
   LocationTable& table_;
   LocationReader& in_;
   std::int64_t fieldLine_ = 1;
+  std::string_view field_ = "level";
 };
 
 void LoadLocationsFromBytes(LocationTable& table, std::string_view bytes,
@@ -271,6 +292,12 @@ void LoadLocationsFromFile(LocationTable& table, const std::filesystem::path& pa
   const std::string name = Utf8FromPath(path);
   const InputFile file(path, name);
   LocationReader source(file, name);
+  LocationLoader(table, source).Run();
+}
+
+void LoadLocationsFromOpenFile(LocationTable& table, const InputFile& file,
+                               std::size_t pieceBytes) {
+  LocationReader source(file, file.name(), pieceBytes);
   LocationLoader(table, source).Run();
 }
 

@@ -8,17 +8,12 @@
 
 namespace tolvarn {
 
-namespace {
-
-constexpr std::size_t kChunk = 64 * 1024;
-
-}  // namespace
-
 LocationReader::LocationReader(std::string_view bytes, std::string_view fileName)
     : next_(bytes.data()), end_(bytes.data() + bytes.size()), fileName_(fileName) {}
 
-LocationReader::LocationReader(const InputFile& file, std::string_view fileName)
-    : file_(&file), fileName_(fileName) {}
+LocationReader::LocationReader(const InputFile& file, std::string_view fileName,
+                               std::size_t pieceBytes)
+    : file_(&file), pieceBytes_(pieceBytes), fileName_(fileName) {}
 
 LocationReader::~LocationReader() = default;
 
@@ -43,11 +38,11 @@ bool LocationReader::Refill() {
     return false;
   }
   if (!buffer_) {
-    buffer_ = std::make_unique<char[]>(kChunk);
+    buffer_ = std::make_unique<char[]>(pieceBytes_);
   }
   std::error_code error;
   const std::size_t got = file_->ReadUpTo(
-      offset_, std::span(reinterpret_cast<std::uint8_t*>(buffer_.get()), kChunk), error);
+      offset_, std::span(reinterpret_cast<std::uint8_t*>(buffer_.get()), pieceBytes_), error);
   if (got == 0) {
     if (error) {
       throw FatalError(ErrorKind::CannotOpenFile,

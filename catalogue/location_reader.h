@@ -17,8 +17,12 @@ class LocationReader {
   static constexpr int kEnd = -1;
 
   LocationReader(std::string_view bytes, std::string_view fileName);
-  // Reads `file`, which outlives the reader.
-  LocationReader(const InputFile& file, std::string_view fileName);
+  // The size of each read of a file.
+  static constexpr std::size_t kPieceBytes = 64 * 1024;
+
+  // Reads `file`, which outlives the reader, pieceBytes (at least 1) at a time.
+  LocationReader(const InputFile& file, std::string_view fileName,
+                 std::size_t pieceBytes = kPieceBytes);
   ~LocationReader();
 
   // The byte here, or kEnd at the end of the file.
@@ -57,6 +61,7 @@ class LocationReader {
   const char* end_ = nullptr;
   const InputFile* file_ = nullptr;
   std::uint64_t offset_ = 0;
+  std::size_t pieceBytes_ = 0;
   std::unique_ptr<char[]> buffer_;
   std::string_view fileName_;
   std::int64_t line_ = 1;

@@ -52,6 +52,11 @@ const std::string& LocationTable::locName(int level, int entry) const {
   return entry < l.count ? l.name[static_cast<std::size_t>(entry)] : kEmptyName;
 }
 
+std::int64_t LocationTable::locNameLength(int level, int entry) const {
+  CheckEntry(level, entry);
+  return this->level(level).nameLength[static_cast<std::size_t>(entry)];
+}
+
 std::int32_t LocationTable::locLine(int level, int entry) const {
   CheckEntry(level, entry);
   return this->level(level).line[static_cast<std::size_t>(entry)];

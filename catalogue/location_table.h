@@ -11,6 +11,12 @@ namespace tolvarn {
 
 inline constexpr int kLevelCapacity = 1000;
 
+// The most characters of a name that the table keeps. The texts show at most the first
+// 1000 (kShownNameLength), so a longer name is kept as its first 1024 with its whole length:
+// what any list's names take is bounded, whatever the file's size, and every text stays
+// as the whole name gives it.
+inline constexpr std::int64_t kKeptNameLength = 1024;
+
 // An area of a level's map picture in picture pixels: left, top, right, bottom, all
 // inclusive. Stored as read; x1 > x2 or y1 > y2 is kept and simply never matches.
 struct LocationRect {
@@ -37,7 +43,10 @@ class LocationTable {
 
   std::int16_t locCount(int level) const;
   LocationRect locRect(int level, int entry) const;
+  // The name, whole up to kKeptNameLength characters, else its first kKeptNameLength.
   const std::string& locName(int level, int entry) const;
+  // The name's length in the file, in characters (one a byte).
+  std::int64_t locNameLength(int level, int entry) const;
   // The 1-based line of the location file on which the entry's level field stands.
   std::int32_t locLine(int level, int entry) const;
 
@@ -52,13 +61,14 @@ class LocationTable {
     std::array<std::int16_t, kLevelCapacity> x2{};
     std::array<std::int16_t, kLevelCapacity> y2{};
     std::array<std::int32_t, kLevelCapacity> line{};
+    std::array<std::int64_t, kLevelCapacity> nameLength{};
     std::vector<std::string> name;
     std::int16_t count = 0;
   };
 
   const Level& level(int index) const;
 
-  // Held on the heap: some 70 KB of bounds and lines, plus the names.
+  // Held on the heap: some 120 KB of bounds, lines and lengths, plus the names.
   std::vector<Level> levels_;
 };
 

@@ -27,9 +27,17 @@ void WriteAll(const char* bytes, std::size_t size) noexcept {
   std::fflush(stderr);
 }
 
+void WriteToStandardError(std::string_view piece, void*) noexcept {
+  WriteAll(piece.data(), piece.size());
+}
+
 }  // namespace
 
 void WriteReportLine(std::string_view text) noexcept {
+  WriteReportLine(text, WriteToStandardError, nullptr);
+}
+
+void WriteReportLine(std::string_view text, ReportLineSink sink, void* context) noexcept {
   char buffer[8192];
   std::size_t used = 0;
   std::size_t at = 0;
@@ -39,7 +47,7 @@ void WriteReportLine(std::string_view text) noexcept {
       piece = NextReportPiece(text, at);
     }
     if (used + piece.size > sizeof buffer - 1) {
-      WriteAll(buffer, used);
+      sink(std::string_view(buffer, used), context);
       used = 0;
     }
     for (std::size_t i = 0; i < piece.size; ++i) {
@@ -48,7 +56,7 @@ void WriteReportLine(std::string_view text) noexcept {
     at += piece.consumed;
   }
   buffer[used++] = '\n';
-  WriteAll(buffer, used);
+  sink(std::string_view(buffer, used), context);
 }
 
 }  // namespace tolvarn

@@ -10,4 +10,10 @@ namespace tolvarn {
 // when memory has run out.
 void WriteReportLine(std::string_view text) noexcept;
 
+// Where a report line goes instead: called with each piece of the line in turn, each of
+// whole characters, the last one ending with the line end.
+using ReportLineSink = void (*)(std::string_view piece, void* context) noexcept;
+// The same line, handed to `sink` in pieces of a few kilobytes at most.
+void WriteReportLine(std::string_view text, ReportLineSink sink, void* context) noexcept;
+
 }  // namespace tolvarn

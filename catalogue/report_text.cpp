@@ -79,6 +79,17 @@ ReportPiece NextReportPiece(std::string_view text, std::size_t at) noexcept {
   return piece;
 }
 
+std::string EscapedText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const ReportPiece piece = NextReportPiece(text, at);
+    out.append(piece.bytes, piece.size);
+    at += piece.consumed;
+  }
+  return out;
+}
+
 std::string ReportValue(std::string_view text) {
   std::string out;
   AppendShortened(out, text);

@@ -18,6 +18,10 @@ struct ReportPiece {
 // The piece for the text from `at` on; `at` lies inside the text.
 ReportPiece NextReportPiece(std::string_view text, std::size_t at) noexcept;
 
+// The whole text with every control character and stray byte escaped, as NextReportPiece
+// gives them: text from a file or from input made safe for a terminal.
+std::string EscapedText(std::string_view text);
+
 // The most characters of a value that a report shows.
 inline constexpr std::size_t kReportValueLength = 40;
 

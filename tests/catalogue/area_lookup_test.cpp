@@ -102,7 +102,8 @@ TEST(FindAreaName, GivesTheTablesOwnNameWithoutACopy) {
   const LocationTable table = Load("1,0,0,9,9\r\n" + Repeat("long ", 200'000) + "\r\n");
   const std::string_view name = FindAreaName(table, 1, 5.0f, 5.0f);
   EXPECT_EQ(name.data(), table.locName(1, 0).data());
-  EXPECT_EQ(name.size(), 1'000'000u);
+  // The table keeps a long name's first characters only.
+  EXPECT_EQ(name.size(), static_cast<std::size_t>(kKeptNameLength));
 }
 
 TEST(MapToTile, TruncatesTowardZero) {

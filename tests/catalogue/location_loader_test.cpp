@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "catalogue/fatal_error.h"
+#include "catalogue/input_file.h"
 #include "catalogue/location_table.h"
 
 namespace tolvarn {
@@ -405,6 +406,59 @@ TEST_F(LocationFileTest, FileReadInChunksLoadsLikeTheSameBytes) {
   EXPECT_EQ(fromFile.locName(1, after), "After the boundary");
   EXPECT_EQ(fromFile.locLine(1, after), afterLine);
   EXPECT_GT(fromFile.locCount(5), 100);
+}
+
+TEST_F(LocationFileTest, NamesAreKeptToTheirFirstCharactersWithTheirWholeLength) {
+  // (what, the name's bytes in the file, the name kept)
+  const std::string euros(3000, '\x80');
+  std::string keptEuros;
+  for (int i = 0; i < kKeptNameLength; ++i) {
+    keptEuros += "\xE2\x82\xAC";
+  }
+  const struct {
+    const char* what;
+    std::string name;
+    std::string kept;
+  } cases[] = {
+      {"as long as a name is kept", std::string(1024, 'k'), std::string(1024, 'k')},
+      {"one character more", std::string(1025, 'k'), std::string(1024, 'k')},
+      {"3 MB, its end at the end of the file", std::string(3'000'000, 'm'), std::string(1024, 'm')},
+      {"letters of three bytes in UTF-8", euros, keptEuros},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = "1,1,2,3,4\r\n" + c.name + "\r\n0,5,6,7,8\r\nNext\r\n";
+    LocationTable fromBytes;
+    LoadLocationsFromBytes(fromBytes, bytes, "location.txt");
+    LocationTable fromFile;
+    const InputFile file(Write(bytes), "location.txt");
+    LoadLocationsFromOpenFile(fromFile, file, 7);
+    for (const LocationTable* table : {&fromBytes, &fromFile}) {
+      EXPECT_EQ(table->locName(1, 0), c.kept);
+      EXPECT_EQ(table->locNameLength(1, 0), static_cast<std::int64_t>(c.name.size()));
+      ExpectEntries(*table, {{0, {5, 6, 7, 8}, "Next", 3}, {1, {1, 2, 3, 4}, c.kept, 1}});
+    }
+  }
+}
+
+TEST_F(LocationFileTest, EveryByteARefillBoundaryLoadsLikeTheSameBytes) {
+  const std::string bytes =
+      "0, 120, 340, 163, 391\r\nNorth gate\r\n2\r\n100,100\r160\n180,  Old mine\r\n"
+      "-0, -7, 1, 2, 3\r\n\r\n5,1,1,1,1\r\nCaf\xE9 \x80";
+  LocationTable fromBytes;
+  LoadLocationsFromBytes(fromBytes, bytes, "location.txt");
+  LocationTable fromFile;
+  const InputFile file(Write(bytes), "location.txt");
+  LoadLocationsFromOpenFile(fromFile, file, 1);
+  ExpectEntries(fromFile, Entries(fromBytes));
+  EXPECT_EQ(Entries(fromFile).size(), 4u);
+  const InputFile broken(Write("0,1,2\r\n3"), "location.txt");
+  try {
+    LoadLocationsFromOpenFile(fromFile, broken, 1);
+    FAIL() << "a truncated file loaded";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(std::string(error.what()), FailureOf("0,1,2\r\n3"));
+  }
 }
 
 TEST_F(LocationFileTest, LoadLocationsReadsTheWorkingDirectory) {

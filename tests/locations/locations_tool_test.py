@@ -4,6 +4,7 @@ temporary working directory and compares its exit status, standard output and st
 error with the expected ones."""
 
 import os
+import pty
 import select
 import shutil
 import subprocess
@@ -12,6 +13,7 @@ import tempfile
 import unittest
 
 TOOL = None
+COMMAND = None
 VERSION = None
 
 EXAMPLE = (b"0, 120, 340, 163, 391\r\nNorth gate\r\n2,100,100,160,180\r\nOld mine\r\n"
@@ -62,6 +64,34 @@ LONG_NAMES = b"0,0,0,9,9\r\n" + b"A" * 1001 + b"\r\n1,0,0,9,9\r\n" + b"\xe9" * 1
 LONG_NAME_WARNING = ('warning: level 0, line 1, "' + "A" * 1000 + '\u2026": the name is 1001 '
                      'characters long; the viewer shows its first 1000, then "\u2026"\n')
 
+
+def width_warning(level, line, name, characters):
+    return ('warning: level %d, line %d, "%s": the status text runs to %d characters, and the '
+            "status line shows about 108 at the window's start-up size: the coordinates are "
+            "cut off there\n" % (level, line, name, characters))
+
+
+LONG_NAME_WARNINGS = (LONG_NAME_WARNING + width_warning(0, 1, "A" * 1000 + "\u2026", 1034)
+                      + width_warning(1, 3, "\u00e9" * 1000, 1033))
+
+# Names about as long as the status line holds at start-up (108 characters): the widest
+# point of an entry counts, its tile coordinates negative, or as long as the level's map.
+WIDE_NAMES = (b"0,0,0,4095,4095\r\n" + b"W" * 71 + b"\r\n"            # 108: fits
+              b"0,0,0,4095,4095\r\n" + b"X" * 72 + b"\r\n"            # 109
+              b"1,-8,0,0,0\r\n" + b"N" * 75 + b"\r\n"                 # -2, 0, 1: 109
+              b"1,0,0,4,4\r\n" + b"S" * 75 + b"\r\n")                 # 1, 1, 1: 108
+WIDE_NAME_WARNINGS = (width_warning(0, 3, "X" * 72, 109)
+                      + 'warning: level 0, line 3, "%s": never wins: wholly covered by "%s" on '
+                      'line 1\n' % ("X" * 72, "W" * 71) + width_warning(1, 5, "N" * 75, 109))
+
+# 2 MB of one name: kept to its first characters, its whole length still reported.
+HUGE_NAME = b"0,0,0,9,9\r\n" + b"H" * 2000000 + b"\r\n"
+HUGE_NAME_WARNING = ('warning: level 0, line 1, "' + "H" * 1000 + '\u2026": the name is 2000000 '
+                     'characters long; the viewer shows its first 1000, then "\u2026"\n'
+                     + width_warning(0, 1, "H" * 1000 + "\u2026", 1034))
+
+ESCAPES = b"0,0,0,9,9\r\nBell\x07 \x1b[2J\x9d\r\n"
+
 UTF8_LIST = b"0,1,1,2,2\r\nNorth gate\r\n0,5,5,9,9\r\nCaf\xc3\xa9\r\n"
 UTF8_WARNING = ("warning: location.txt looks like UTF-8 text (from line 4 on), but names are read "
                 "as Windows-1252, so their letters beyond ASCII show wrong; save it as "
@@ -92,7 +122,11 @@ CASES = [
     ("check --strict after the file", {"w.txt": WARNINGS}, ["check", "w.txt", "--strict"], b"",
      3, COUNTS_OF_WARNINGS + WARNING_LINES, ""),
     ("check a name too long to show", {"location.txt": LONG_NAMES}, ["check"], b"", 0,
-     counts(1, 1, 0, 0, 0, 0) + LONG_NAME_WARNING, ""),
+     counts(1, 1, 0, 0, 0, 0) + LONG_NAME_WARNINGS, ""),
+    ("check names too wide for the status line", {"location.txt": WIDE_NAMES}, ["check"], b"",
+     0, counts(2, 2, 0, 0, 0, 0) + WIDE_NAME_WARNINGS, ""),
+    ("check a name of 2 MB", {"location.txt": HUGE_NAME}, ["check"], b"", 0,
+     counts(1, 0, 0, 0, 0, 0) + HUGE_NAME_WARNING, ""),
     ("check a list saved as UTF-8", {"location.txt": UTF8_LIST}, ["check"], b"", 0,
      counts(2, 0, 0, 0, 0, 0) + UTF8_WARNING, ""),
     ("check --strict of a list saved as UTF-8", {"location.txt": UTF8_LIST},
@@ -148,12 +182,50 @@ CASES = [
     ("batch lookup of nothing", {"location.txt": EXAMPLE}, ["lookup"], b"", 0, "", ""),
     ("batch goes on after bad lines", {"location.txt": EXAMPLE}, ["lookup"],
      b"0 1723 980\n0 1723\n7 1 1\n0 1e10 0\n2 100 180\n", 1,
-     "[Castle] Teleport coordinates: 1AE, F5, 0 \n[Old mine] Teleport coordinates: 19, 2D, 2 \n",
+     "[Castle] Teleport coordinates: 1AE, F5, 0 \n"
+     "error: standard input, line 2: a line must hold LEVEL X Y\n"
+     'error: standard input, line 3: the level must be a whole number from 0 to 5, not "7"\n'
+     "error: standard input, line 4: X is too large for a tile coordinate "
+     '(X / 4 must fit in 32 bits), not "1e10"\n'
+     "[Old mine] Teleport coordinates: 19, 2D, 2 \n",
      "tolvarn-locations: standard input, line 2: a line must hold LEVEL X Y\n"
      "tolvarn-locations: standard input, line 3: the level must be a whole number from 0 to 5, "
      'not "7"\n'
      "tolvarn-locations: standard input, line 4: X is too large for a tile coordinate "
      '(X / 4 must fit in 32 bits), not "1e10"\n'),
+    ("batch in the list's comma form", {"location.txt": EXAMPLE}, ["lookup"],
+     b"0, 1723, 980\r\n2,100,180\n 5 ,\t10, 10 \n0, 1723\n0,,980\n0, 5 5, 1\n", 1,
+     "[Castle] Teleport coordinates: 1AE, F5, 0 \n[Old mine] Teleport coordinates: 19, 2D, 2 \n"
+     "[Caf\u00e9 \u20ac] Teleport coordinates: 2, 2, 5 \n"
+     "error: standard input, line 4: a line must hold LEVEL X Y\n"
+     'error: standard input, line 5: X must be a decimal number, not ""\n'
+     'error: standard input, line 6: X must be a decimal number, not "5 5"\n', None),
+    ("batch reads past a line longer than any point", {"location.txt": EXAMPLE}, ["lookup"],
+     b"0 1723 980\n" + b"7" * 3000000 + b"\n0 " + b" " * 1018 + b"1 1\n0 " + b" " * 1019
+     + b"1 1\r\n0 " + b" " * 1020 + b"1 1\n2 100 180", 1,
+     "[Castle] Teleport coordinates: 1AE, F5, 0 \n"
+     "error: standard input, line 2: the line is longer than 1024 bytes, longer than any "
+     "point can be\n"
+     "[Unnamed location] Teleport coordinates: 0, 0, 0 \n"
+     "[Unnamed location] Teleport coordinates: 0, 0, 0 \n"
+     "error: standard input, line 5: the line is longer than 1024 bytes, longer than any "
+     "point can be\n"
+     "[Old mine] Teleport coordinates: 19, 2D, 2 \n",
+     "tolvarn-locations: standard input, line 2: the line is longer than 1024 bytes, longer "
+     "than any point can be\n"
+     "tolvarn-locations: standard input, line 5: the line is longer than 1024 bytes, longer "
+     "than any point can be\n"),
+    ("batch input that cannot be read", {"location.txt": EXAMPLE}, ["lookup"], "folder", 1,
+     "", "tolvarn-locations: standard input, after line 0: reading failed (Is a directory)\n"),
+    ("batch errors escape what they quote", {"location.txt": EXAMPLE}, ["lookup"],
+     b"7\x1b[2J 1 1\n", 1,
+     'error: standard input, line 1: the level must be a whole number from 0 to 5, not '
+     '"7\\x1B[2J"\n',
+     'tolvarn-locations: standard input, line 1: the level must be a whole number from 0 to 5, '
+     'not "7\\x1B[2J"\n'),
+    ("lookup into a pipe gives the name as it stands", {"location.txt": ESCAPES},
+     ["lookup", "0", "1", "1"], b"", 0,
+     "[Bell\x07 \x1b[2J\u009d] Teleport coordinates: 0, 0, 0 \n", ""),
     ("batch skips blank lines", {"location.txt": EXAMPLE}, ["lookup"],
      b"\n \t\r\n0 1723 980\n\n", 0, "[Castle] Teleport coordinates: 1AE, F5, 0 \n", ""),
     ("batch of a broken list", {"location.txt": b"0,1,2"}, ["lookup"], b"0 1 1\n", 1, "",
@@ -165,6 +237,8 @@ CASES = [
     ("unknown command", {}, ["show"], b"", 2, "", usage_error('unknown command "show"')),
     ("unknown option", {}, ["check", "--fast"], b"", 2, "",
      usage_error('unknown option "--fast" for check')),
+    ("an argument's control characters are escaped", {}, ["show\x1b]0;x\x07"], b"", 2, "",
+     usage_error('unknown command "show\\x1B]0;x\\x07"')),
     ("two files", {}, ["check", "a.txt", "b.txt"], b"", 2, "",
      usage_error("check takes one FILE at most")),
     ("level outside 0 to 5", {"location.txt": EXAMPLE}, ["lookup", "6", "1", "1"], b"", 2, "",
@@ -196,8 +270,17 @@ def run_case(case):
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "wb") as f:
                 f.write(data)
-        result = subprocess.run([TOOL] + args, cwd=work, input=stdin, capture_output=True,
-                                timeout=60)
+        if stdin == "folder":
+            # Standard input that every read fails on.
+            folder = os.open(work, os.O_RDONLY)
+            try:
+                result = subprocess.run(COMMAND + args, cwd=work, stdin=folder,
+                                        capture_output=True, timeout=60)
+            finally:
+                os.close(folder)
+        else:
+            result = subprocess.run(COMMAND + args, cwd=work, input=stdin, capture_output=True,
+                                    timeout=60)
         return result, os.path.realpath(work)
 
 
@@ -210,11 +293,74 @@ class ToolTest(unittest.TestCase):
             with self.subTest(name):
                 result, work = run_case(case)
                 # "{work}" stands for the working folder, which reports name.
-                self.assertEqual(result.stderr.decode("utf-8"), stderr.replace("{work}", work))
+                if stderr is not None:
+                    self.assertEqual(result.stderr.decode("utf-8"),
+                                     stderr.replace("{work}", work))
                 if stdout is not None:
                     self.assertEqual(result.stdout.decode("utf-8"),
                                      stdout.replace("%(version)s", VERSION))
                 self.assertEqual(result.returncode, status)
+
+    def test_lost_output_is_an_error(self):
+        # (name, arguments, standard input, how standard output is lost, the reason)
+        cases = [
+            ("lookup into a full device", ["lookup", "0", "1723", "980"], b"", "full",
+             "No space left on device"),
+            ("batch into a full device", ["lookup"], b"0 1723 980\n" * 10, "full",
+             "No space left on device"),
+            ("check with standard output closed", ["check"], b"", "closed",
+             "Bad file descriptor"),
+            ("help with standard output closed", ["--help"], b"", "closed",
+             "Bad file descriptor"),
+        ]
+        for name, args, stdin, how, reason in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory(prefix="tolvarn-locations-") as work:
+                with open(os.path.join(work, "location.txt"), "wb") as f:
+                    f.write(EXAMPLE)
+                with open("/dev/full", "wb") as full:
+                    result = subprocess.run(
+                        COMMAND + args, cwd=work, input=stdin, stderr=subprocess.PIPE,
+                        stdout=full if how == "full" else subprocess.DEVNULL,
+                        preexec_fn=(lambda: os.close(1)) if how == "closed" else None,
+                        timeout=60)
+                self.assertEqual(result.stderr.decode(),
+                                 "tolvarn-locations: cannot write standard output: %s\n" % reason)
+                self.assertEqual(result.returncode, 1)
+
+    def test_names_reach_a_terminal_escaped(self):
+        # (arguments, what the terminal shows; it ends each line with CR LF)
+        cases = [
+            (["lookup", "0", "1", "1"],
+             "[Bell\\x07 \\x1B[2J\\x9D] Teleport coordinates: 0, 0, 0 \r\n"),
+            (["check"], counts(2, 0, 0, 0, 0, 0).replace("\n", "\r\n")
+             + 'warning: level 0, line 3, "Bell\\x07 \\x1B[2J\\x9D": never matches, since '
+             "x1 9 > x2 0\r\n"),
+        ]
+        for args, shown in cases:
+            with self.subTest(" ".join(args)), \
+                    tempfile.TemporaryDirectory(prefix="tolvarn-locations-") as work:
+                with open(os.path.join(work, "location.txt"), "wb") as f:
+                    f.write(ESCAPES + b"0,9,0,0,0\r\nBell\x07 \x1b[2J\x9d\r\n")
+                controller, terminal = pty.openpty()
+                try:
+                    result = subprocess.run(COMMAND + args, cwd=work, stdout=terminal,
+                                            stderr=subprocess.PIPE, timeout=60)
+                    os.close(terminal)
+                    terminal = None
+                    out = b""
+                    while True:
+                        try:
+                            piece = os.read(controller, 65536)
+                        except OSError:  # the terminal's other end is closed
+                            break
+                        if not piece:
+                            break
+                        out += piece
+                finally:
+                    if terminal is not None:
+                        os.close(terminal)
+                    os.close(controller)
+                self.assertEqual((result.returncode, out.decode("utf-8")), (0, shown))
 
     def test_help_describes_both_commands(self):
         result = subprocess.run([TOOL, "lookup", "--help"], capture_output=True, timeout=60)
@@ -279,5 +425,6 @@ class ToolTest(unittest.TestCase):
 
 if __name__ == "__main__":
     TOOL = os.path.abspath(sys.argv.pop(1))
+    COMMAND = [TOOL]
     VERSION = sys.argv.pop(1)
     unittest.main()

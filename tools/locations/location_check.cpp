@@ -10,6 +10,14 @@ namespace tolvarn::tools {
 
 namespace {
 
+// The status line at the window's start-up size is 761 pixels wide (11415 twips). At about
+// 7 pixels a character, the average of ordinary text in the usual 9-point window fonts at
+// 96 dpi, it shows some 108 characters; a status text longer than that loses its end, the
+// coordinates, until the window is made wider.
+constexpr int kStartUpStatusLinePixels = 761;
+constexpr int kPixelsPerCharacter = 7;
+constexpr std::size_t kStartUpStatusLineCharacters = kStartUpStatusLinePixels / kPixelsPerCharacter;
+
 // Map points are real numbers, so rectangles here are closed sets of the plane.
 struct Box {
   int x1, y1, x2, y2;
@@ -172,6 +180,20 @@ std::string Shown(const std::string& name) {
   return name;
 }
 
+// The longest tile coordinate of a map coordinate in [low, high], in hexadecimal: at one of
+// the ends, the larger magnitude or the one with a minus sign.
+std::int32_t WidestTile(int low, int high) {
+  const std::int32_t a = low / kPixelsPerTile;
+  const std::int32_t b = high / kPixelsPerTile;
+  return HexText(a).size() > HexText(b).size() ? a : b;
+}
+
+// The characters of the longest status text that a point of the entry gives.
+std::size_t LongestStatusText(const std::string& name, const Box& box, int level) {
+  return Characters(BuildStatusText(name, WidestTile(box.x1, box.x2), WidestTile(box.y1, box.y2),
+                                    static_cast<std::int16_t>(level)));
+}
+
 std::string Subject(int level, std::int32_t line, const std::string& name) {
   return "warning: level " + std::to_string(level) + ", line " + std::to_string(line) + ", \"" +
          Shown(name) + "\": ";
@@ -192,12 +214,19 @@ std::vector<Warning> CheckTable(const LocationTable& table) {
       const auto warn = [&](const std::string& what) {
         warnings.push_back({level, i, line, subject + what});
       };
-      if (const std::size_t length = Characters(table.locName(level, i));
-          length > kShownNameLength) {
+      if (const std::int64_t length = table.locNameLength(level, i);
+          length > static_cast<std::int64_t>(kShownNameLength)) {
         warn("the name is " + std::to_string(length) +
              " characters long; the viewer shows its "
              "first " +
              std::to_string(kShownNameLength) + ", then \"\u2026\"");
+      }
+      if (const std::size_t length = LongestStatusText(table.locName(level, i), box, level);
+          length > kStartUpStatusLineCharacters) {
+        warn("the status text runs to " + std::to_string(length) +
+             " characters, and the status line shows about " +
+             std::to_string(kStartUpStatusLineCharacters) +
+             " at the window's start-up size: the coordinates are cut off there");
       }
       if (!Valid(box)) {
         std::string why;

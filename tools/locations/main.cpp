@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <iostream>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <optional>
@@ -22,8 +21,11 @@
 #include "catalogue/location_loader.h"
 #include "catalogue/location_table.h"
 #include "catalogue/readout_text.h"
-#include "catalogue/report_line.h"
+#include "catalogue/report_text.h"
 #include "tolvarn_version.h"
+#include "tools/console/input_lines.h"
+#include "tools/console/program_arguments.h"
+#include "tools/console/standard_stream.h"
 #include "tools/locations/encoding_sniffer.h"
 #include "tools/locations/location_check.h"
 
@@ -34,27 +36,42 @@ constexpr int kFatalStatus = 1;  // a list that fails to load, or a bad line of 
 constexpr int kUsageStatus = 2;
 constexpr int kStrictWarningStatus = 3;
 
+// The longest line of a batch: four times a point whose coordinates are written out to the
+// last digit a single-precision number has (some 150 characters each). A longer line is no
+// point; it is answered as bad and read past without being held.
+constexpr std::size_t kLongestInputLine = 1024;
+
 constexpr std::string_view kSynopsis =
     "Usage: tolvarn-locations check [--strict] [FILE]\n"
     "       tolvarn-locations lookup [--file FILE] [LEVEL X Y]\n"
     "       tolvarn-locations --help | --version\n";
+
+std::string LevelRange() { return "0 to " + std::to_string(kLevelCount - 1); }
 
 constexpr std::string_view kDescription =
     "check   loads a location list (FILE, else location.txt in the working directory),\n"
     "        prints the number of entries of each level, then one warning a line for\n"
     "        each entry that can never match, that earlier entries of its level wholly\n"
     "        cover, that lies wholly outside its level's map or whose name is too long\n"
-    "        to show whole, and a warning when the file looks like UTF-8 text (names\n"
+    "        to show whole or that pushes the coordinates out of the status line at\n"
+    "        the window's start-up size (761 pixels, about 108 characters at 7 pixels\n"
+    "        a character), and a warning when the file looks like UTF-8 text (names\n"
     "        are read as Windows-1252).\n"
     "lookup  prints the status text for map point (X, Y) on LEVEL (0 to 5), as the\n"
-    "        viewer shows it. Without LEVEL X Y it reads lines \"LEVEL X Y\" from\n"
-    "        standard input and prints one status text for each; blank lines are\n"
-    "        skipped, and a bad line is reported on standard error with its number.\n"
+    "        viewer shows it. Without LEVEL X Y it reads lines \"LEVEL X Y\" or\n"
+    "        \"LEVEL, X, Y\" from standard input and answers each with one line, in\n"
+    "        order: the status text, which begins with \"[\", or for a bad line\n"
+    "        \"error: standard input, line N: reason\", also reported on standard\n"
+    "        error. Blank lines are skipped and get no answer; a line longer than\n"
+    "        1024 bytes is bad.\n"
+    "\n"
+    "Names reach a terminal with control characters written as \\xNN; into a file or a\n"
+    "pipe status texts and warnings hold the names as they are, as the viewer shows them.\n"
     "\n"
     "Exit status:\n"
     "  0  success\n"
-    "  1  the list failed to load (reported on standard error), or a line of a\n"
-    "     batch was bad\n"
+    "  1  the list failed to load (reported on standard error), a line of a batch\n"
+    "     was bad, or output was lost (a full disk, a closed stream)\n"
     "  2  bad arguments (this message on standard error)\n"
     "  3  check --strict found a warning\n";
 
@@ -63,11 +80,23 @@ struct UsageError {
   std::string reason;
 };
 
+// The program's standard output and error.
+struct Console {
+  StandardStream out{StandardStream::Which::Output};
+  StandardStream err{StandardStream::Which::Error};
+};
+
 // The viewer's report line: the kind, then the detail, on one line.
-int ReportFatal(const FatalError& error) {
-  std::cout.flush();
-  WriteReportLine(error.what());
+int ReportFatal(Console& console, const FatalError& error) {
+  console.out.flush();
+  console.err.writeReportLine(error.what());
   return kFatalStatus;
+}
+
+// A line of the program's own on standard error, escaped as a report line is.
+void Say(Console& console, const std::string& text) {
+  console.out.flush();
+  console.err.writeReportLine("tolvarn-locations: " + text);
 }
 
 // The first `limit` bytes of a list, opened the way the loader opens it.
@@ -117,8 +146,8 @@ std::int16_t ParseLevel(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), level);
   if (error != std::errc() || end != text.data() + text.size() || level < 0 ||
       level >= kLevelCount) {
-    throw UsageError{"the level must be a whole number from 0 to 5, not \"" + std::string(text) +
-                     "\""};
+    throw UsageError{"the level must be a whole number from " + LevelRange() + ", not \"" +
+                     std::string(text) + "\""};
   }
   return static_cast<std::int16_t>(level);
 }
@@ -170,7 +199,31 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
-int Check(const std::vector<std::string_view>& args) {
+// The three fields of a batch line: LEVEL X Y apart by blanks, or the list's own form,
+// apart by commas ("0, 5, 5"). Empty when the line is blank.
+std::vector<std::string_view> Fields(std::string_view line) {
+  if (line.find(',') == std::string_view::npos) {
+    return Words(line);
+  }
+  std::vector<std::string_view> fields;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = std::min(line.find(',', start), line.size());
+    std::string_view field = line.substr(start, comma - start);
+    while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) {
+      field.remove_prefix(1);
+    }
+    while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) {
+      field.remove_suffix(1);
+    }
+    fields.push_back(field);
+    if (comma == line.size()) {
+      return fields;
+    }
+    start = comma + 1;
+  }
+}
+
+int Check(Console& console, const std::vector<std::string_view>& args) {
   bool strict = false;
   std::optional<std::string> file;
   for (const std::string_view arg : args) {
@@ -189,37 +242,45 @@ int Check(const std::vector<std::string_view>& args) {
   try {
     table = Load(file);
   } catch (const FatalError& error) {
-    ReportFatal(error);
+    ReportFatal(console, error);
     // The mark stands before the first level, so such a list never loads.
     if (error.kind() != ErrorKind::FileNotFound && error.kind() != ErrorKind::CannotOpenFile &&
         BeginsWithByteOrderMark(name)) {
-      std::cerr << "tolvarn-locations: " << name
-                << " begins with a UTF-8 byte-order mark; save it as Windows-1252 text, "
-                   "without the mark\n";
+      Say(console, name +
+                       " begins with a UTF-8 byte-order mark; save it as Windows-1252 text, "
+                       "without the mark");
     }
     return kFatalStatus;
   }
   for (int level = 0; level < kLevelCount; ++level) {
     const int count = table.locCount(level);
-    std::cout << "level " << level << ": " << count << (count == 1 ? " entry\n" : " entries\n");
+    console.out.write("level " + std::to_string(level) + ": " + std::to_string(count) +
+                      (count == 1 ? " entry\n" : " entries\n"));
   }
   const EncodingSniffer encoding = SniffEncoding(name, std::numeric_limits<std::uint64_t>::max());
   if (encoding.looksLikeUtf8()) {
-    std::cout << "warning: " << name << " looks like UTF-8 text (from line "
-              << encoding.firstNonAsciiLine()
-              << " on), but names are read as Windows-1252, so their letters beyond ASCII "
-                 "show wrong; save it as Windows-1252\n";
+    console.out.writeFromFile("warning: " + name + " looks like UTF-8 text (from line " +
+                              std::to_string(encoding.firstNonAsciiLine()) +
+                              " on), but names are read as Windows-1252, so their letters "
+                              "beyond ASCII show wrong; save it as Windows-1252\n");
   }
   const std::vector<Warning> warnings = CheckTable(table);
   for (const Warning& warning : warnings) {
-    std::cout << warning.text << '\n';
+    console.out.writeFromFile(warning.text + '\n');
   }
-  std::cout.flush();
   const bool warned = !warnings.empty() || encoding.looksLikeUtf8();
   return strict && warned ? kStrictWarningStatus : 0;
 }
 
-int Lookup(const std::vector<std::string_view>& args) {
+// A bad line of a batch: an error line in its place among the answers, so that the answers
+// keep step with the lines, and the report on standard error.
+void AnswerBadLine(Console& console, std::int64_t number, const std::string& reason) {
+  const std::string text = "standard input, line " + std::to_string(number) + ": " + reason;
+  console.out.write("error: " + EscapedText(text) + "\n");
+  Say(console, text);
+}
+
+int Lookup(Console& console, const std::vector<std::string_view>& args) {
   std::optional<std::string> file;
   std::vector<std::string_view> point;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -247,52 +308,62 @@ int Lookup(const std::vector<std::string_view>& args) {
     ParseCoordinate(point[1], "X");
     ParseCoordinate(point[2], "Y");
     const LocationTable table = Load(file);
-    std::cout << StatusText(table, point[0], point[1], point[2]) << '\n';
-    std::cout.flush();
+    console.out.writeFromFile(StatusText(table, point[0], point[1], point[2]) + '\n');
     return 0;
   }
   const LocationTable table = Load(file);
   bool anyBad = false;
+  // The answers go out whenever the next read may wait: a script that writes one line and
+  // waits for its answer gets it, and a file of points is answered in large writes.
+  InputLines lines(
+      kLongestInputLine, [](void* out) { static_cast<StandardStream*>(out)->flush(); },
+      &console.out);
   std::string line;
-  for (std::int64_t number = 1; std::getline(std::cin, line); ++number) {
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
+  for (;;) {
+    InputLines::Result result = InputLines::Result::End;
+    try {
+      result = lines.next(line);
+    } catch (const std::system_error& error) {
+      Say(console, "standard input, after line " + std::to_string(lines.number()) +
+                       ": reading failed (" + error.code().message() + ")");
+      return kFatalStatus;
     }
-    const std::vector<std::string_view> words = Words(line);
-    if (words.empty()) {
+    if (result == InputLines::Result::End) {
+      break;
+    }
+    if (result == InputLines::Result::TooLong) {
+      AnswerBadLine(console, lines.number(),
+                    "the line is longer than " + std::to_string(kLongestInputLine) +
+                        " bytes, longer than any point can be");
+      anyBad = true;
+      continue;
+    }
+    const std::vector<std::string_view> fields = Fields(line);
+    if (fields.empty()) {
       continue;
     }
     try {
-      if (words.size() != 3) {
+      if (fields.size() != 3) {
         throw UsageError{"a line must hold LEVEL X Y"};
       }
-      std::cout << StatusText(table, words[0], words[1], words[2]) << '\n';
+      console.out.writeFromFile(StatusText(table, fields[0], fields[1], fields[2]) + '\n');
     } catch (const UsageError& error) {
-      // The answers so far first, so that on a terminal the report follows them.
-      std::cout.flush();
-      std::cerr << "tolvarn-locations: standard input, line " << number << ": " << error.reason
-                << '\n';
+      AnswerBadLine(console, lines.number(), error.reason);
       anyBad = true;
     }
-    // Flushed whenever no more input is waiting: a script that writes one line and waits
-    // for its answer gets it, and a file of points is answered in large writes.
-    if (std::cin.rdbuf()->in_avail() <= 0) {
-      std::cout.flush();
-    }
   }
-  std::cout.flush();
   return anyBad ? kFatalStatus : 0;
 }
 
-int Run(int argc, char** argv) {
-  std::vector<std::string_view> args(argv + 1, argv + argc);
-  for (const std::string_view arg : args) {
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kSynopsis << '\n' << kDescription;
+int Run(Console& console, const std::vector<std::string>& arguments) {
+  std::vector<std::string_view> args(arguments.begin(), arguments.end());
+  for (const std::string& arg : arguments) {
+    if (AsksForHelp(arg)) {
+      console.out.write(std::string(kSynopsis) + '\n' + std::string(kDescription));
       return 0;
     }
     if (arg == "--version") {
-      std::cout << "tolvarn-locations " << kVersion << '\n';
+      console.out.write("tolvarn-locations " + std::string(kVersion) + '\n');
       return 0;
     }
   }
@@ -302,31 +373,46 @@ int Run(int argc, char** argv) {
   const std::string_view command = args.front();
   args.erase(args.begin());
   if (command == "check") {
-    return Check(args);
+    return Check(console, args);
   }
   if (command == "lookup") {
-    return Lookup(args);
+    return Lookup(console, args);
   }
   throw UsageError{"unknown command \"" + std::string(command) + "\""};
+}
+
+// Runs the program and closes its output: output that could not be written is an error,
+// whatever the run gave.
+int Main(int argc, char** argv) {
+  Console console;
+  int status = 0;
+  try {
+    status = Run(console, ProgramArguments(argc, argv));
+  } catch (const UsageError& error) {
+    Say(console, error.reason);
+    console.err.write(std::string(kSynopsis));
+    status = kUsageStatus;
+  } catch (const FatalError& error) {
+    status = ReportFatal(console, error);
+  } catch (const std::bad_alloc&) {
+    status =
+        ReportFatal(console, FatalError(ErrorKind::OutOfMemory, "while loading the location list"));
+  } catch (const std::exception& error) {
+    Say(console, error.what());
+    status = kFatalStatus;
+  }
+  if (!console.out.close()) {
+    Say(console,
+        "cannot write " + std::string(console.out.name()) + ": " + console.out.failureReason());
+    status = kFatalStatus;
+  }
+  if (!console.err.close()) {
+    status = kFatalStatus;
+  }
+  return status;
 }
 
 }  // namespace
 }  // namespace tolvarn::tools
 
-int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
-  // Reading a line would otherwise flush the answers before it: one write for each point.
-  std::cin.tie(nullptr);
-  try {
-    return tolvarn::tools::Run(argc, argv);
-  } catch (const tolvarn::tools::UsageError& error) {
-    std::cout.flush();
-    std::cerr << "tolvarn-locations: " << error.reason << '\n' << tolvarn::tools::kSynopsis;
-    return tolvarn::tools::kUsageStatus;
-  } catch (const tolvarn::FatalError& error) {
-    return tolvarn::tools::ReportFatal(error);
-  } catch (const std::bad_alloc&) {
-    return tolvarn::tools::ReportFatal(
-        tolvarn::FatalError(tolvarn::ErrorKind::OutOfMemory, "while loading the location list"));
-  }
-}
+int main(int argc, char** argv) { return tolvarn::tools::Main(argc, argv); }
