@@ -8,6 +8,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 TOOL = None
@@ -19,6 +20,23 @@ def limit_file_size():
     # Writes beyond the limit fail with EFBIG instead of ending the process by SIGXFSZ.
     signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
     resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
+
+
+def limit_file_size_to_a_megabyte():
+    # SIGXFSZ as inherited: its default ends the process.
+    signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 20, 1 << 20))
+
+
+def limit_memory():
+    # Too little for level 0's 4096 by 4096 pixels.
+    resource.setrlimit(resource.RLIMIT_AS, (100 << 20, 100 << 20))
+
+
+def sanitized(program):
+    # The sanitizers reserve far more address space than a memory limit here allows.
+    with open(program, "rb") as f:
+        return b"__asan_init" in f.read()
 
 
 # (name, files before the run: name -> bytes, or ("link", target), arguments with DIR for
@@ -40,12 +58,29 @@ CASES = [
     ("a dangling link is never replaced", {"location.txt": ("link", "nowhere")}, ["DIR"], 1,
      "location.txt, which is a symbolic link", {"location.txt": ("link", "nowhere")}, None),
     ("a write that fails names the system's reason", {}, ["DIR"], 1,
-     "cannot write DIR/location.txt: File too large", {}, limit_file_size),
+     "cannot write DIR/lev0.bmp: File too large", {}, limit_file_size),
     ("a failed write leaves the old file whole", {"location.txt": b"mine"}, ["--force", "DIR"],
-     1, "cannot write DIR/location.txt: File too large", {"location.txt": b"mine"},
+     1, "cannot write DIR/lev0.bmp: File too large", {"location.txt": b"mine"},
      limit_file_size),
     ("a folder inside a file", {}, ["DIR/victim/maps"], 1,
      "cannot make the folder DIR/victim/maps: Not a directory", {}, None),
+    ("--force never replaces the list before a later file fails",
+     {"location.txt": b"mine", "lev0.bmp": b"mine"}, ["--force", "DIR"], 1,
+     "cannot write DIR/lev0.bmp: File too large", {"location.txt": b"mine", "lev0.bmp": b"mine"},
+     limit_file_size_to_a_megabyte),
+    ("a file size limit leaves nothing behind", {}, ["DIR"], 1,
+     "cannot write DIR/lev0.bmp: File too large", {}, limit_file_size_to_a_megabyte),
+    ("a memory limit is one line", {"location.txt": b"mine"}, ["--force", "DIR"], 1,
+     "tolvarn-demo-maps: out of memory while making lev0.bmp\n", {"location.txt": b"mine"},
+     limit_memory),
+    ("an unknown option is named", {}, ["--out", "DIR"], 2,
+     'tolvarn-demo-maps: unknown option "--out"\nUsage: tolvarn-demo-maps [--force] DIR\n', {},
+     None),
+    ("no folder", {}, [], 2,
+     "tolvarn-demo-maps: no folder DIR given\nUsage: tolvarn-demo-maps [--force] DIR\n", {},
+     None),
+    ("two folders", {}, ["DIR", "other"], 2, "tolvarn-demo-maps: one folder DIR at most\n", {},
+     None),
 ]
 
 
@@ -66,6 +101,8 @@ class ToolTest(unittest.TestCase):
 
     def test_cases(self):
         for name, before, args, status, stderr, after, preexec in CASES:
+            if preexec is limit_memory and sanitized(TOOL):
+                continue
             with self.subTest(name), tempfile.TemporaryDirectory(prefix="demo-maps-") as work:
                 folder = os.path.join(work, "maps")
                 os.mkdir(folder)
@@ -83,7 +120,9 @@ class ToolTest(unittest.TestCase):
                     capture_output=True, timeout=120, preexec_fn=preexec)
                 err = result.stderr.decode()
                 self.assertEqual(result.returncode, status, err)
-                self.assertIn(stderr.replace("DIR", "maps"), err)
+                self.assertIn(stderr.replace("DIR/", "maps/"), err)
+                if status == 1:
+                    self.assertEqual(err.count("\n"), 1, err)
                 expected_out = ("tolvarn-demo-maps: wrote location.txt and lev0.bmp to "
                                 "lev5.bmp into %s\n" % folder) if status == 0 else ""
                 self.assertEqual(result.stdout.decode(), expected_out)
@@ -97,6 +136,48 @@ class ToolTest(unittest.TestCase):
                             b"BM" if file.endswith(".bmp") else b"0, "), file)
                     else:
                         self.assertEqual(contents[file], content, file)
+
+    def test_a_signal_leaves_the_folder_as_it_was(self):
+        for number in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal.Signals(number).name), \
+                    tempfile.TemporaryDirectory(prefix="demo-maps-") as work:
+                folder = os.path.join(work, "maps")
+                os.mkdir(folder)
+                with open(os.path.join(folder, "location.txt"), "wb") as f:
+                    f.write(b"mine")
+                process = subprocess.Popen([TOOL, "--force", folder], stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE)
+                try:
+                    # Once the set has begun to be written, and long before it is done.
+                    deadline = time.monotonic() + 60
+                    while (not any(name.startswith(".") for name in os.listdir(folder))
+                           and process.poll() is None and time.monotonic() < deadline):
+                        time.sleep(0.001)
+                    process.send_signal(number)
+                    process.communicate(timeout=60)
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                        process.wait()
+                self.assertEqual(process.returncode, -number)
+                self.assertEqual(folder_contents(folder), {"location.txt": b"mine"})
+
+    def test_lost_output_is_an_error(self):
+        with tempfile.TemporaryDirectory(prefix="demo-maps-") as work, \
+                open("/dev/full", "wb") as full:
+            result = subprocess.run([TOOL, os.path.join(work, "maps")], stdout=full,
+                                    stderr=subprocess.PIPE, timeout=120)
+            self.assertEqual(result.stderr.decode(), "tolvarn-demo-maps: cannot write standard "
+                             "output: No space left on device\n")
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual(sorted(os.listdir(os.path.join(work, "maps"))), sorted(SET))
+
+    def test_help_and_usage_share_one_style(self):
+        result = subprocess.run([TOOL, "--help"], capture_output=True, timeout=60)
+        self.assertEqual(result.returncode, 0)
+        self.assertTrue(result.stdout.decode().startswith(
+            "Usage: tolvarn-demo-maps [--force] DIR\n       tolvarn-demo-maps --help | "
+            "--version\n"), result.stdout)
 
     def test_version(self):
         result = subprocess.run([TOOL, "--version"], capture_output=True, timeout=60)

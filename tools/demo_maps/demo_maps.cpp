@@ -1,5 +1,6 @@
 #include "tools/demo_maps/demo_maps.h"
 
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -7,7 +8,7 @@
 #include "bmp/bmp_encoder.h"
 #include "tools/demo_maps/area_painting.h"
 #include "tools/demo_maps/canvas.h"
-#include "tools/demo_maps/file_replacement.h"
+#include "tools/demo_maps/staged_set.h"
 #include "tools/demo_maps/terrain.h"
 
 namespace tolvarn::demo {
@@ -50,26 +51,24 @@ std::string LocationText() {
   return out;
 }
 
+std::string LevelFileName(int level) { return "lev" + std::to_string(level) + ".bmp"; }
+
 std::vector<std::string> DemoSetFileNames() {
   std::vector<std::string> names = {"location.txt"};
   for (int level = 0; level < kLevelCount; ++level) {
-    names.push_back("lev" + std::to_string(level) + ".bmp");
+    names.push_back(LevelFileName(level));
   }
   return names;
 }
 
 void WriteDemoSet(const std::filesystem::path& dir, bool replace) {
   std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (error) {
-    throw std::runtime_error("cannot make the folder " + dir.string() + ": " + error.message());
-  }
   // Every refusal before the first write, so that a refused run leaves the folder as it was.
   std::vector<std::string> present;
   for (const std::string& name : DemoSetFileNames()) {
     const std::filesystem::file_status status = std::filesystem::symlink_status(dir / name, error);
     if (std::filesystem::is_symlink(status)) {
-      throw std::runtime_error("refusing to replace " + (dir / name).string() +
+      throw std::runtime_error("refusing to replace " + Shown(dir / name) +
                                ", which is a symbolic link");
     }
     if (std::filesystem::exists(status)) {
@@ -81,15 +80,24 @@ void WriteDemoSet(const std::filesystem::path& dir, bool replace) {
     for (const std::string& name : present) {
       list += (list.empty() ? "" : ", ") + name;
     }
-    throw std::runtime_error(dir.string() + " already holds " + list +
+    throw std::runtime_error(Shown(dir) + " already holds " + list +
                              "; refusing to overwrite a set of maps (--force replaces it)");
   }
-  ReplaceFile(dir, "location.txt", LocationText());
-  for (int level = 0; level < kLevelCount; ++level) {
-    const int size = MapExtent(level);
-    ReplaceFile(dir, "lev" + std::to_string(level) + ".bmp",
-                tolvarn::bmp::EncodeBmp24(size, size, RenderLevel(level)));
+  StagedSet set(dir);
+  // The location list is moved in last: up to then the folder's own list stays.
+  std::string name;
+  try {
+    for (int level = 0; level < kLevelCount; ++level) {
+      name = LevelFileName(level);
+      const int size = MapExtent(level);
+      set.add(name, tolvarn::bmp::EncodeBmp24(size, size, RenderLevel(level)));
+    }
+    name = "location.txt";
+    set.add(name, LocationText());
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error("out of memory while making " + name);
   }
+  set.commit();
 }
 
 }  // namespace tolvarn::demo

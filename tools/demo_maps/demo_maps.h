@@ -23,9 +23,10 @@ std::string LocationText();
 // The files of a set: location.txt, then lev0.bmp to lev5.bmp.
 std::vector<std::string> DemoSetFileNames();
 
-// Writes location.txt and lev0.bmp to lev5.bmp into dir, creating dir if needed. Refuses,
-// before writing anything, a folder that holds any of them unless `replace`, and a symbolic
-// link at any of the names always. Throws std::runtime_error saying what failed and why.
+// Writes location.txt and lev0.bmp to lev5.bmp into dir, creating dir if needed, as one set:
+// nothing of it reaches dir unless all of it was written. Refuses, before writing anything,
+// a folder that holds any of them unless `replace`, and a symbolic link at any of the names
+// always. Throws std::runtime_error saying what failed and why, running out of memory too.
 void WriteDemoSet(const std::filesystem::path& dir, bool replace = false);
 
 }  // namespace tolvarn::demo
