@@ -47,7 +47,7 @@ const std::vector<DemoArea>& DemoAreas() {
 
 const LevelStyle& Style(int level) {
   // clang-format off
-  static const std::array<LevelStyle, kLevelCount> styles = {{
+  static const auto styles = std::to_array<LevelStyle>({
       // Level 0: the main world, an island in a blue sea, and an islet at the top left.
       {.seed = 0x7A11u,
        .ramp = {{0, 0x173E6E}, {110, 0x3A78B8}, {111, 0xD9CC92}, {115, 0xCFC084},
@@ -103,13 +103,14 @@ const LevelStyle& Style(int level) {
        .outline = 0x40FF80, .grid = 0xFFFFFF, .label = 0xFFFFFF, .name = 0xFFFFFF,
        .ground = 0xB85A40, .paving = 0xC8A888, .floorA = 0xB89878, .floorB = 0xA08060,
        .wall = 0x5A3A30, .treeDark = 0x6A2A3A, .treeLight = 0x8A3A4A, .rock = 0x8A6A5A},
-  }};
+  });
   // clang-format on
+  static_assert(std::tuple_size_v<decltype(styles)> == kLevelCount, "a style for each level");
   return styles.at(static_cast<std::size_t>(level));
 }
 
 const std::vector<std::vector<std::pair<int, int>>>& Roads(int level) {
-  static const std::array<std::vector<std::vector<std::pair<int, int>>>, kLevelCount> roads = {{
+  static const auto roads = std::to_array<std::vector<std::vector<std::pair<int, int>>>>({
       {{{910, 2590}, {1200, 2350}, {1630, 2000}, {2025, 1955}, {2500, 1600}, {2990, 1280}},
        {{2025, 1955}, {2160, 2300}, {2140, 2900}, {2060, 3350}},
        {{1630, 2000}, {1520, 2620}, {1400, 3290}},
@@ -122,7 +123,8 @@ const std::vector<std::vector<std::pair<int, int>>>& Roads(int level) {
       {{{225, 225}, {420, 380}, {525, 500}}, {{525, 500}, {700, 650}, {800, 825}}},
       {{{875, 175}, {700, 250}, {500, 450}}, {{500, 450}, {300, 650}, {200, 800}}},
       {{{150, 150}, {380, 300}, {525, 475}}, {{525, 475}, {700, 700}, {775, 825}}},
-  }};
+  });
+  static_assert(std::tuple_size_v<decltype(roads)> == kLevelCount, "roads for each level");
   return roads.at(static_cast<std::size_t>(level));
 }
 

@@ -48,32 +48,36 @@ constexpr std::string_view kSynopsis =
 
 std::string LevelRange() { return "0 to " + std::to_string(kLevelCount - 1); }
 
-constexpr std::string_view kDescription =
-    "check   loads a location list (FILE, else location.txt in the working directory),\n"
-    "        prints the number of entries of each level, then one warning a line for\n"
-    "        each entry that can never match, that earlier entries of its level wholly\n"
-    "        cover, that lies wholly outside its level's map or whose name is too long\n"
-    "        to show whole or that pushes the coordinates out of the status line at\n"
-    "        the window's start-up size (761 pixels, about 108 characters at 7 pixels\n"
-    "        a character), and a warning when the file looks like UTF-8 text (names\n"
-    "        are read as Windows-1252).\n"
-    "lookup  prints the status text for map point (X, Y) on LEVEL (0 to 5), as the\n"
-    "        viewer shows it. Without LEVEL X Y it reads lines \"LEVEL X Y\" or\n"
-    "        \"LEVEL, X, Y\" from standard input and answers each with one line, in\n"
-    "        order: the status text, which begins with \"[\", or for a bad line\n"
-    "        \"error: standard input, line N: reason\", also reported on standard\n"
-    "        error. Blank lines are skipped and get no answer; a line longer than\n"
-    "        1024 bytes is bad.\n"
-    "\n"
-    "Names reach a terminal with control characters written as \\xNN; into a file or a\n"
-    "pipe status texts and warnings hold the names as they are, as the viewer shows them.\n"
-    "\n"
-    "Exit status:\n"
-    "  0  success\n"
-    "  1  the list failed to load (reported on standard error), a line of a batch\n"
-    "     was bad, or output was lost (a full disk, a closed stream)\n"
-    "  2  bad arguments (this message on standard error)\n"
-    "  3  check --strict found a warning\n";
+// The help text after the synopsis.
+std::string Description() {
+  return "check   loads a location list (FILE, else location.txt in the working directory),\n"
+         "        prints the number of entries of each level, then one warning a line for\n"
+         "        each entry that can never match, that earlier entries of its level wholly\n"
+         "        cover, that lies wholly outside its level's map or whose name is too long\n"
+         "        to show whole or that pushes the coordinates out of the status line at\n"
+         "        the window's start-up size (761 pixels, about 108 characters at 7 pixels\n"
+         "        a character), and a warning when the file looks like UTF-8 text (names\n"
+         "        are read as Windows-1252).\n"
+         "lookup  prints the status text for map point (X, Y) on LEVEL (" +
+         LevelRange() +
+         "), as the\n"
+         "        viewer shows it. Without LEVEL X Y it reads lines \"LEVEL X Y\" or\n"
+         "        \"LEVEL, X, Y\" from standard input and answers each with one line, in\n"
+         "        order: the status text, which begins with \"[\", or for a bad line\n"
+         "        \"error: standard input, line N: reason\", also reported on standard\n"
+         "        error. Blank lines are skipped and get no answer; a line longer than\n"
+         "        1024 bytes is bad.\n"
+         "\n"
+         "Names reach a terminal with control characters written as \\xNN; into a file or a\n"
+         "pipe status texts and warnings hold the names as they are, as the viewer shows them.\n"
+         "\n"
+         "Exit status:\n"
+         "  0  success\n"
+         "  1  the list failed to load (reported on standard error), a line of a batch\n"
+         "     was bad, or output was lost (a full disk, a closed stream)\n"
+         "  2  bad arguments (this message on standard error)\n"
+         "  3  check --strict found a warning\n";
+}
 
 // Bad arguments: the reason and the usage on standard error.
 struct UsageError {
@@ -359,7 +363,7 @@ int Run(Console& console, const std::vector<std::string>& arguments) {
   std::vector<std::string_view> args(arguments.begin(), arguments.end());
   for (const std::string& arg : arguments) {
     if (AsksForHelp(arg)) {
-      console.out.write(std::string(kSynopsis) + '\n' + std::string(kDescription));
+      console.out.write(std::string(kSynopsis) + '\n' + Description());
       return 0;
     }
     if (arg == "--version") {
