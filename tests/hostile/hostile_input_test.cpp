@@ -132,6 +132,30 @@ bool WithSparseRunLengthMap(const QDir& folder) {
          file.resize(kFileBytes);
 }
 
+// A list whose second name, sparse, runs to 2 GiB of zeros, followed by a level out of
+// range. The whole name held in memory would take 2 GiB.
+bool WithSparseName(const QDir& folder) {
+  constexpr qint64 kNameBytes = qint64{2} << 30;
+  const std::string head = "0, 1, 2, 3, 4\r\nFirst\r\n0, 1, 2, 3, 4\r\n";
+  QFile file(folder.filePath("location.txt"));
+  if (!Write(folder, "location.txt", head) || !file.resize(head.size() + kNameBytes) ||
+      !file.open(QIODevice::Append)) {
+    return false;
+  }
+  const QByteArray tail("\r\n9, 0, 0, 1, 1\r\nX\r\n");
+  return file.write(tail) == tail.size() && WithSmallMap(folder);
+}
+
+// As many names as a list holds, each as long as the table keeps and three bytes a letter
+// in UTF-8 (the euro sign): some 18 MB in all.
+bool WithFullLengthNames(const QDir& folder) {
+  std::string bytes;
+  for (int i = 0; i < 6000; ++i) {
+    bytes += std::to_string(i % 6) + ",0,0,9,9\r\n" + std::string(1024, '\x80') + "\r\n";
+  }
+  return Write(folder, "location.txt", bytes) && WithSmallMap(folder);
+}
+
 // location.txt as a link to a file that is not a regular one.
 std::function<bool(const QDir&)> ListLinkedTo(const char* target) {
   return [target](const QDir& folder) {
@@ -175,6 +199,21 @@ const std::vector<HostileCase>& Cases() {
        ListWith("0, 1, 2, 3, 4\r\n" + std::string(20'000'000, 'N') + "\r\n9, 0, 0, 1, 1\r\nX\r\n"),
        "Index out of range",
        "location.txt"},
+      {"sparse 2 GiB name, then a level out of range",
+       {Program::Viewer, Program::LocationTool},
+       WithSparseName,
+       "Index out of range",
+       "location.txt, line 5",
+       Box::Shown,
+       {0, 0, 1000000}},
+      // The report names where the list was when memory ran out.
+      {"8000 KiB of data for a list of full-length names",
+       {Program::LocationTool},
+       WithFullLengthNames,
+       "Out of memory",
+       "location.txt, line ",
+       Box::None,
+       {0, 0, 8000}},
       {"sparse 2 GiB run-length picture",
        {Program::Viewer},
        WithSparseRunLengthMap,
