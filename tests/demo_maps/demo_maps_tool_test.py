@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """End-to-end tests of tolvarn-demo-maps: each case prepares a target folder, runs the real
-binary and checks its exit status, what it says, and what the folder holds afterwards."""
+binary and checks its exit status, what it says, and what the folder holds afterwards.
+
+    demo_maps_tool_test.py TOOL VERSION [--wine WINE]
+
+With --wine, TOOL is the Windows program, run under WINE, for the cases of Windows' own."""
 
 import os
 import resource
@@ -13,6 +17,7 @@ import unittest
 
 TOOL = None
 VERSION = None
+WINE = None
 SET = ["location.txt"] + ["lev%d.bmp" % level for level in range(6)]
 
 
@@ -100,6 +105,8 @@ class ToolTest(unittest.TestCase):
     maxDiff = None
 
     def test_cases(self):
+        if WINE:
+            self.skipTest("for the POSIX program")
         for name, before, args, status, stderr, after, preexec in CASES:
             if preexec is limit_memory and sanitized(TOOL):
                 continue
@@ -138,6 +145,8 @@ class ToolTest(unittest.TestCase):
                         self.assertEqual(contents[file], content, file)
 
     def test_a_signal_leaves_the_folder_as_it_was(self):
+        if WINE:
+            self.skipTest("for the POSIX program")
         for number in (signal.SIGTERM, signal.SIGINT):
             with self.subTest(signal.Signals(number).name), \
                     tempfile.TemporaryDirectory(prefix="demo-maps-") as work:
@@ -163,6 +172,8 @@ class ToolTest(unittest.TestCase):
                 self.assertEqual(folder_contents(folder), {"location.txt": b"mine"})
 
     def test_lost_output_is_an_error(self):
+        if WINE:
+            self.skipTest("for the POSIX program")
         with tempfile.TemporaryDirectory(prefix="demo-maps-") as work, \
                 open("/dev/full", "wb") as full:
             result = subprocess.run([TOOL, os.path.join(work, "maps")], stdout=full,
@@ -173,13 +184,47 @@ class ToolTest(unittest.TestCase):
             self.assertEqual(sorted(os.listdir(os.path.join(work, "maps"))), sorted(SET))
 
     def test_help_and_usage_share_one_style(self):
+        if WINE:
+            self.skipTest("for the POSIX program")
         result = subprocess.run([TOOL, "--help"], capture_output=True, timeout=60)
         self.assertEqual(result.returncode, 0)
         self.assertTrue(result.stdout.decode().startswith(
             "Usage: tolvarn-demo-maps [--force] DIR\n       tolvarn-demo-maps --help | "
             "--version\n"), result.stdout)
 
+    def test_windows_folder_names_beyond_the_ansi_code_page(self):
+        if not WINE:
+            self.skipTest("for the Windows program under wine")
+        # (arguments, the folder written into, relative to the working folder)
+        cases = [
+            (["Maps \u2013 2024"], "Maps \u2013 2024"),
+            (["--force", "\u03a7\u03ac\u03c1\u03c4\u03b5\u03c2/\u041a\u0430\u0440\u0442\u044b"],
+             "\u03a7\u03ac\u03c1\u03c4\u03b5\u03c2/\u041a\u0430\u0440\u0442\u044b"),
+        ]
+        for args, written in cases:
+            with self.subTest(written), tempfile.TemporaryDirectory(prefix="demo-maps-") as work:
+                result = subprocess.run([WINE, TOOL] + args, cwd=work, capture_output=True,
+                                        timeout=120)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                folder = os.path.join(work, written)
+                self.assertEqual(sorted(os.listdir(folder)), sorted(SET))
+                self.assertEqual(os.listdir(work), [written.split("/")[0]])
+                self.assertEqual(
+                    result.stdout.decode("utf-8"),
+                    "tolvarn-demo-maps: wrote location.txt and lev0.bmp to lev5.bmp into Z:%s\r\n"
+                    % os.path.realpath(folder).replace("/", "\\"))
+
+    def test_windows_help(self):
+        if not WINE:
+            self.skipTest("for the Windows program under wine")
+        result = subprocess.run([WINE, TOOL, "/?"], capture_output=True, timeout=60)
+        self.assertEqual(result.returncode, 0)
+        self.assertTrue(result.stdout.startswith(b"Usage: tolvarn-demo-maps [--force] DIR\r\n"),
+                        result.stdout)
+
     def test_version(self):
+        if WINE:
+            self.skipTest("for the POSIX program")
         result = subprocess.run([TOOL, "--version"], capture_output=True, timeout=60)
         self.assertEqual((result.returncode, result.stdout.decode()),
                          (0, "tolvarn-demo-maps %s\n" % VERSION))
@@ -188,4 +233,7 @@ class ToolTest(unittest.TestCase):
 if __name__ == "__main__":
     TOOL = os.path.abspath(sys.argv.pop(1))
     VERSION = sys.argv.pop(1)
+    if len(sys.argv) > 2 and sys.argv[1] == "--wine":
+        sys.argv.pop(1)
+        WINE = sys.argv.pop(1)
     unittest.main()

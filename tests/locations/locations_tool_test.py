@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """End-to-end tests of tolvarn-locations: each case runs the real binary in a fresh
 temporary working directory and compares its exit status, standard output and standard
-error with the expected ones."""
+error with the expected ones.
+
+    locations_tool_test.py TOOL VERSION [--wine WINE]
+
+With --wine, TOOL is the Windows program, run under WINE: the cases run there too (its
+line ends CR LF), with the cases of Windows' own, and without those that need POSIX."""
 
 import os
 import pty
@@ -15,6 +20,12 @@ import unittest
 TOOL = None
 COMMAND = None
 VERSION = None
+WINE = None
+
+
+def windows_path(path):
+    # How a Windows program under wine names a folder of the Unix file system.
+    return "Z:" + path.replace("/", "\\")
 
 EXAMPLE = (b"0, 120, 340, 163, 391\r\nNorth gate\r\n2,100,100,160,180\r\nOld mine\r\n"
            b"0, 164, 340, 300, 420\r\nEast tower\r\n0,1700,950,1800,1000\r\nCastle\r\n"
@@ -216,7 +227,7 @@ CASES = [
      "tolvarn-locations: standard input, line 5: the line is longer than 1024 bytes, longer "
      "than any point can be\n"),
     ("batch input that cannot be read", {"location.txt": EXAMPLE}, ["lookup"], "folder", 1,
-     "", "tolvarn-locations: standard input, after line 0: reading failed (Is a directory)\n"),
+     "", "tolvarn-locations: standard input, after line 0: reading failed ({folder read})\n"),
     ("batch errors escape what they quote", {"location.txt": EXAMPLE}, ["lookup"],
      b"7\x1b[2J 1 1\n", 1,
      'error: standard input, line 1: the level must be a whole number from 0 to 5, not '
@@ -262,9 +273,28 @@ CASES = [
 ]
 
 
+# Names beyond the ANSI code page, in the arguments and in the working folder's path.
+GREEK = "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac"
+CYRILLIC = "\u0441\u043f\u0438\u0441\u043e\u043a"
+CHINESE = "\u5730\u56fe"
+WINDOWS_CASES = [
+    ("check a list named in Chinese", {CHINESE + ".txt": EXAMPLE}, ["check", CHINESE + ".txt"],
+     b"", 0, "level 0: 3 entries\nlevel 1: 0 entries\nlevel 2: 1 entry\nlevel 3: 1 entry\n"
+     "level 4: 0 entries\nlevel 5: 1 entry\n", ""),
+    ("lookup in Greek and Cyrillic folders", {GREEK + "/" + CYRILLIC + ".txt": EXAMPLE},
+     ["lookup", "--file", GREEK + "/" + CYRILLIC + ".txt", "0", "1723", "980"], b"", 0,
+     "[Castle] Teleport coordinates: 1AE, F5, 0 \n", ""),
+    ("a missing list named in Chinese", {}, ["check", CHINESE + ".txt"], b"", 1, "",
+     "File not found: " + CHINESE + ".txt: there is no such file in {work}\n"),
+    ("/? is --help", {}, ["/?"], b"", 0, SYNOPSIS, None),
+]
+
+
 def run_case(case):
     name, files, args, stdin, status, stdout, stderr = case
-    with tempfile.TemporaryDirectory(prefix="tolvarn-locations-") as work:
+    # Under wine the working folder itself lies in a folder beyond the ANSI code page.
+    prefix = "tolvarn-locations-" + (GREEK + "-" if WINE else "")
+    with tempfile.TemporaryDirectory(prefix=prefix) as work:
         for path, data in files.items():
             full = os.path.join(work, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -288,20 +318,31 @@ class ToolTest(unittest.TestCase):
     maxDiff = None
 
     def test_cases(self):
-        for case in CASES:
+        for case in CASES + (WINDOWS_CASES if WINE else []):
             name, _, _, _, status, stdout, stderr = case
             with self.subTest(name):
                 result, work = run_case(case)
+                out = result.stdout.decode("utf-8")
+                err = result.stderr.decode("utf-8")
+                if WINE:
+                    # A Windows program ends its lines with CR LF in a file or a pipe.
+                    out = out.replace("\r\n", "\n")
+                    err = err.replace("\r\n", "\n")
+                    work = windows_path(work)
                 # "{work}" stands for the working folder, which reports name.
+                # "{folder read}" for the system's reason why a folder cannot be read.
                 if stderr is not None:
-                    self.assertEqual(result.stderr.decode("utf-8"),
-                                     stderr.replace("{work}", work))
+                    self.assertEqual(err, stderr.replace("{work}", work).replace(
+                        "{folder read}", "Invalid argument" if WINE else "Is a directory"))
                 if stdout is not None:
-                    self.assertEqual(result.stdout.decode("utf-8"),
-                                     stdout.replace("%(version)s", VERSION))
+                    if stdout == SYNOPSIS:
+                        out = out[:len(SYNOPSIS)]
+                    self.assertEqual(out, stdout.replace("%(version)s", VERSION))
                 self.assertEqual(result.returncode, status)
 
     def test_lost_output_is_an_error(self):
+        if WINE:
+            self.skipTest("wine cannot start a program without a standard output")
         # (name, arguments, standard input, how standard output is lost, the reason)
         cases = [
             ("lookup into a full device", ["lookup", "0", "1723", "980"], b"", "full",
@@ -328,6 +369,8 @@ class ToolTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 1)
 
     def test_names_reach_a_terminal_escaped(self):
+        if WINE:
+            self.skipTest("a terminal under wine is no Windows console")
         # (arguments, what the terminal shows; it ends each line with CR LF)
         cases = [
             (["lookup", "0", "1", "1"],
@@ -363,9 +406,9 @@ class ToolTest(unittest.TestCase):
                 self.assertEqual((result.returncode, out.decode("utf-8")), (0, shown))
 
     def test_help_describes_both_commands(self):
-        result = subprocess.run([TOOL, "lookup", "--help"], capture_output=True, timeout=60)
+        result = subprocess.run(COMMAND + ["lookup", "--help"], capture_output=True, timeout=60)
         self.assertEqual(result.returncode, 0)
-        out = result.stdout.decode("utf-8")
+        out = result.stdout.decode("utf-8").replace("\r\n", "\n")
         self.assertTrue(out.startswith(SYNOPSIS), out)
         self.assertIn("\ncheck ", out)
         self.assertIn("\nlookup ", out)
@@ -374,6 +417,8 @@ class ToolTest(unittest.TestCase):
 
     @unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
     def test_batch_from_a_file_is_answered_in_large_writes(self):
+        if WINE:
+            self.skipTest("strace cannot see a Windows program's writes")
         # Today's answers go out when the input runs dry, not one write for each point.
         lines = 10000
         with tempfile.TemporaryDirectory(prefix="tolvarn-locations-") as work:
@@ -401,7 +446,7 @@ class ToolTest(unittest.TestCase):
         with tempfile.TemporaryDirectory(prefix="tolvarn-locations-") as work:
             with open(os.path.join(work, "location.txt"), "wb") as f:
                 f.write(EXAMPLE)
-            process = subprocess.Popen([TOOL, "lookup"], cwd=work, stdin=subprocess.PIPE,
+            process = subprocess.Popen(COMMAND + ["lookup"], cwd=work, stdin=subprocess.PIPE,
                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             try:
                 for line, answer in ((b"0 1723 980\n", b"[Castle] Teleport coordinates: "
@@ -412,7 +457,7 @@ class ToolTest(unittest.TestCase):
                     process.stdin.flush()
                     ready, _, _ = select.select([process.stdout], [], [], 10)
                     self.assertTrue(ready, "no answer within 10 s")
-                    self.assertEqual(process.stdout.readline(), answer)
+                    self.assertEqual(process.stdout.readline().replace(b"\r\n", b"\n"), answer)
                 process.stdin.close()
                 self.assertEqual(process.wait(timeout=10), 0)
             finally:
@@ -425,6 +470,9 @@ class ToolTest(unittest.TestCase):
 
 if __name__ == "__main__":
     TOOL = os.path.abspath(sys.argv.pop(1))
-    COMMAND = [TOOL]
     VERSION = sys.argv.pop(1)
+    if len(sys.argv) > 2 and sys.argv[1] == "--wine":
+        sys.argv.pop(1)
+        WINE = sys.argv.pop(1)
+    COMMAND = [WINE, TOOL] if WINE else [TOOL]
     unittest.main()

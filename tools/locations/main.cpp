@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <new>
 #include <optional>
@@ -103,10 +104,15 @@ void Say(Console& console, const std::string& text) {
   console.err.writeReportLine("tolvarn-locations: " + text);
 }
 
+// A file name from the command line (UTF-8) as the system's path.
+std::filesystem::path PathOf(const std::string& name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
 // The first `limit` bytes of a list, opened the way the loader opens it.
 EncodingSniffer SniffEncoding(const std::string& path, std::uint64_t limit) {
   EncodingSniffer sniffer;
-  const InputFile file(path, path);
+  const InputFile file(PathOf(path), path);
   std::vector<std::uint8_t> chunk(1 << 16);
   for (std::uint64_t offset = 0; offset < limit;) {
     const std::size_t want =
@@ -138,7 +144,7 @@ bool BeginsWithByteOrderMark(const std::string& path) {
 LocationTable Load(const std::optional<std::string>& file) {
   LocationTable table;
   if (file) {
-    LoadLocationsFromFile(table, *file);
+    LoadLocationsFromFile(table, PathOf(*file));
   } else {
     LoadLocations(table);
   }
