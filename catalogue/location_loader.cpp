@@ -36,7 +36,7 @@ class LocationLoader {
     try {
       ReadRecords();
     } catch (const std::bad_alloc&) {
-      Fail(ErrorKind::OutOfMemory, in_.line(), field_, "no memory is left to hold the list");
+      Fail(ErrorKind::OutOfMemory, fieldLine_, field_, "no memory is left to hold the list");
     }
   }
 
@@ -253,6 +253,7 @@ class LocationLoader {
   // characters, and its whole length in `length`.
   std::string ReadName(std::int64_t recordLine, std::int64_t& length) {
     field_ = "name";
+    fieldLine_ = in_.line();
     if (in_.atEnd()) {
       Fail(ErrorKind::ReadPastEndOfFile, in_.line(), "name",
            EndInsideRecord("name", recordLine, "before the name"));

@@ -22,18 +22,18 @@ foreach(f IN LISTS files)
 endforeach()
 # A missing argument is a usage error, not a crash or a silent success.
 execute_process(COMMAND ${TOOL} RESULT_VARIABLE status ERROR_VARIABLE usage)
-if(NOT status EQUAL 2 OR NOT usage MATCHES "usage: tolvarn-demo-maps \\[--force\\] DIR")
+if(NOT status EQUAL 2 OR NOT usage MATCHES "Usage: tolvarn-demo-maps \\[--force\\] DIR")
   message(FATAL_ERROR "without arguments: status ${status}, stderr '${usage}'")
 endif()
 # An option is not a folder name: --help prints the usage, any other option is an error.
 execute_process(COMMAND ${TOOL} --help WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status
                 OUTPUT_VARIABLE usage)
-if(NOT status EQUAL 0 OR NOT usage MATCHES "usage: tolvarn-demo-maps \\[--force\\] DIR" OR EXISTS ${WORK}/--help)
+if(NOT status EQUAL 0 OR NOT usage MATCHES "Usage: tolvarn-demo-maps \\[--force\\] DIR" OR EXISTS ${WORK}/--help)
   message(FATAL_ERROR "--help: status ${status}, stdout '${usage}'")
 endif()
 execute_process(COMMAND ${TOOL} --out WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status
                 ERROR_VARIABLE usage)
-if(NOT status EQUAL 2 OR NOT usage MATCHES "usage: tolvarn-demo-maps \\[--force\\] DIR" OR EXISTS ${WORK}/--out)
+if(NOT status EQUAL 2 OR NOT usage MATCHES "Usage: tolvarn-demo-maps \\[--force\\] DIR" OR EXISTS ${WORK}/--out)
   message(FATAL_ERROR "--out: status ${status}, stderr '${usage}'")
 endif()
 # A folder that cannot be made is reported with status 1.

@@ -74,7 +74,9 @@ std::error_code WriteConsole(HANDLE console, std::string_view bytes) noexcept {
 bool IsTerminal(StandardStream::Which which) noexcept { return IsConsole(Handle(which)); }
 
 std::error_code CheckOpen(StandardStream::Which which) noexcept {
-  if (::_get_osfhandle(Descriptor(which)) != -1) {
+  // -1: no handle; -2: the descriptor belongs to no stream.
+  const intptr_t handle = ::_get_osfhandle(Descriptor(which));
+  if (handle != -1 && handle != -2) {
     return {};
   }
   return {EBADF, std::generic_category()};
