@@ -367,6 +367,22 @@ class ToolTest(unittest.TestCase):
                 self.assertEqual(result.stderr.decode(),
                                  "tolvarn-locations: cannot write standard output: %s\n" % reason)
                 self.assertEqual(result.returncode, 1)
+        # Endless points into a full device: the batch stops at the first lost answer.
+        with tempfile.TemporaryDirectory(prefix="tolvarn-locations-") as work, \
+                open("/dev/full", "wb") as full:
+            with open(os.path.join(work, "location.txt"), "wb") as f:
+                f.write(EXAMPLE)
+            points = subprocess.Popen(["yes", "0 1723 980"], stdout=subprocess.PIPE)
+            try:
+                result = subprocess.run(COMMAND + ["lookup"], cwd=work, stdin=points.stdout,
+                                        stdout=full, stderr=subprocess.PIPE, timeout=60)
+            finally:
+                points.kill()
+                points.wait()
+                points.stdout.close()
+            self.assertEqual(result.stderr.decode(), "tolvarn-locations: cannot write standard "
+                             "output: No space left on device\n")
+            self.assertEqual(result.returncode, 1)
 
     def test_names_reach_a_terminal_escaped(self):
         if WINE:

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "bmp/bmp_encoder.h"
+#include "catalogue/utf8_path.h"
 #include "tools/demo_maps/area_painting.h"
 #include "tools/demo_maps/canvas.h"
 #include "tools/demo_maps/staged_set.h"
@@ -68,7 +69,7 @@ void WriteDemoSet(const std::filesystem::path& dir, bool replace) {
   for (const std::string& name : DemoSetFileNames()) {
     const std::filesystem::file_status status = std::filesystem::symlink_status(dir / name, error);
     if (std::filesystem::is_symlink(status)) {
-      throw std::runtime_error("refusing to replace " + Shown(dir / name) +
+      throw std::runtime_error("refusing to replace " + Utf8FromPath(dir / name) +
                                ", which is a symbolic link");
     }
     if (std::filesystem::exists(status)) {
@@ -80,7 +81,7 @@ void WriteDemoSet(const std::filesystem::path& dir, bool replace) {
     for (const std::string& name : present) {
       list += (list.empty() ? "" : ", ") + name;
     }
-    throw std::runtime_error(Shown(dir) + " already holds " + list +
+    throw std::runtime_error(Utf8FromPath(dir) + " already holds " + list +
                              "; refusing to overwrite a set of maps (--force replaces it)");
   }
   StagedSet set(dir);

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "catalogue/game_facts.h"
+#include "catalogue/utf8_path.h"
 #include "tolvarn_version.h"
 #include "tools/console/program_arguments.h"
 #include "tools/console/standard_stream.h"
 #include "tools/demo_maps/demo_maps.h"
-#include "tools/demo_maps/staged_set.h"
 
 namespace tolvarn::tools {
 namespace {
@@ -81,8 +81,7 @@ int Run(Console& console, const std::vector<std::string>& args) {
   if (folders.size() > 1) {
     return UsageError(console, "one folder DIR at most");
   }
-  const std::u8string name(folders.front().begin(), folders.front().end());
-  const std::filesystem::path dir(name);
+  const std::filesystem::path dir = PathFromUtf8(folders.front());
   try {
     demo::WriteDemoSet(dir, force);
   } catch (const std::exception& e) {
@@ -91,7 +90,7 @@ int Run(Console& console, const std::vector<std::string>& args) {
   }
   console.out.writeFromFile("tolvarn-demo-maps: wrote location.txt and lev0.bmp to lev" +
                             std::to_string(kLevelCount - 1) + ".bmp into " +
-                            demo::Shown(std::filesystem::absolute(dir).lexically_normal()) + '\n');
+                            Utf8FromPath(std::filesystem::absolute(dir).lexically_normal()) + '\n');
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "catalogue/utf8_path.h"
 #include "tools/demo_maps/signal_cleanup.h"
 
 #ifdef _WIN32
@@ -23,7 +24,7 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::filesystem::path& path,
                        const std::string& reason) {
-  throw std::runtime_error("cannot " + what + " " + Shown(path) + ": " + reason);
+  throw std::runtime_error("cannot " + what + " " + Utf8FromPath(path) + ": " + reason);
 }
 
 std::string Reason(int error) { return std::generic_category().message(error); }
@@ -75,11 +76,6 @@ std::filesystem::path Folder(const std::filesystem::path& dir) {
 
 }  // namespace
 
-std::string Shown(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 StagedSet::StagedSet(const std::filesystem::path& dir) : dir_(dir) {
   SignalCleanup::Install();
   const std::filesystem::path folder = Folder(dir);
@@ -99,13 +95,12 @@ StagedSet::StagedSet(const std::filesystem::path& dir) : dir_(dir) {
   const std::filesystem::path beside = newFolder_ ? folder.parent_path() : folder;
   std::string prefix = ".";
   if (newFolder_) {
-    prefix += Shown(folder.filename());
+    prefix += Utf8FromPath(folder.filename());
     prefix += '.';
   }
   std::random_device device;
   for (int attempt = 0;; ++attempt) {
-    staging_ = beside / std::filesystem::path(std::u8string(
-                            reinterpret_cast<const char8_t*>(prefix.data()), prefix.size()));
+    staging_ = beside / PathFromUtf8(prefix);
     staging_ += "tolvarn-demo-maps-" + std::to_string(device() % 1000000u) + ".tmp";
     SignalCleanup::Add(staging_);
     if (std::filesystem::create_directory(staging_, error)) {

@@ -36,7 +36,4 @@ class StagedSet {
   std::vector<std::string> names_;
 };
 
-// A path as the messages show it: UTF-8.
-std::string Shown(const std::filesystem::path& path);
-
 }  // namespace tolvarn::demo

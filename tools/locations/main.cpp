@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 #include <new>
 #include <optional>
@@ -23,6 +22,7 @@
 #include "catalogue/location_table.h"
 #include "catalogue/readout_text.h"
 #include "catalogue/report_text.h"
+#include "catalogue/utf8_path.h"
 #include "tolvarn_version.h"
 #include "tools/console/input_lines.h"
 #include "tools/console/program_arguments.h"
@@ -104,15 +104,10 @@ void Say(Console& console, const std::string& text) {
   console.err.writeReportLine("tolvarn-locations: " + text);
 }
 
-// A file name from the command line (UTF-8) as the system's path.
-std::filesystem::path PathOf(const std::string& name) {
-  return std::filesystem::path(std::u8string(name.begin(), name.end()));
-}
-
 // The first `limit` bytes of a list, opened the way the loader opens it.
 EncodingSniffer SniffEncoding(const std::string& path, std::uint64_t limit) {
   EncodingSniffer sniffer;
-  const InputFile file(PathOf(path), path);
+  const InputFile file(PathFromUtf8(path), path);
   std::vector<std::uint8_t> chunk(1 << 16);
   for (std::uint64_t offset = 0; offset < limit;) {
     const std::size_t want =
@@ -144,7 +139,7 @@ bool BeginsWithByteOrderMark(const std::string& path) {
 LocationTable Load(const std::optional<std::string>& file) {
   LocationTable table;
   if (file) {
-    LoadLocationsFromFile(table, PathOf(*file));
+    LoadLocationsFromFile(table, PathFromUtf8(*file));
   } else {
     LoadLocations(table);
   }
@@ -329,7 +324,8 @@ int Lookup(Console& console, const std::vector<std::string_view>& args) {
       kLongestInputLine, [](void* out) { static_cast<StandardStream*>(out)->flush(); },
       &console.out);
   std::string line;
-  for (;;) {
+  // Once the answers cannot be written, reading on would only lose more of them.
+  while (!console.out.failed()) {
     InputLines::Result result = InputLines::Result::End;
     try {
       result = lines.next(line);
