@@ -19,6 +19,8 @@ namespace tolvarn::platform {
 struct Form::Native {
   int element = 0;
   std::string caption;
+  int askedWidth = 0;
+  int askedHeight = 0;
   std::function<void()> load;
   std::function<void()> resize;
   bool loaded = false;
@@ -54,13 +56,17 @@ Form::Native* thePage = nullptr;
 namespace web {
 
 int ElementOf(const Form& form) { return form.native().element; }
+int AskedClientWidth(const Form& form) { return form.native().askedWidth; }
+int AskedClientHeight(const Form& form) { return form.native().askedHeight; }
 
 }  // namespace web
 
 // The browser, not the program, sizes the page: the client area is what the browser gives.
-Form::Form(std::string_view caption, float /*clientWidthTwips*/, float /*clientHeightTwips*/)
+Form::Form(std::string_view caption, float clientWidthTwips, float clientHeightTwips)
     : native_(std::make_unique<Native>()) {
   native_->caption = std::string(caption);
+  native_->askedWidth = detail::TwipsToLength(clientWidthTwips);
+  native_->askedHeight = detail::TwipsToLength(clientHeightTwips);
   native_->element = tolvarn_page_create_form(native_->caption.c_str());
   thePage = native_.get();
 }

@@ -10,26 +10,17 @@
 #include "platform/form.h"
 #include "platform/internal/fatal_boundary.h"
 #include "platform/web/page_calls.h"
+#include "platform/web/web_access.h"
 
 namespace tolvarn::platform {
 
-struct Menu::Native {
-  int element = 0;
-};
-
-struct MenuItemArray::Native {
-  std::vector<int> items;
-  std::vector<bool> checked;
-  std::function<void(std::int16_t)> click;
-
-  void check(std::int16_t index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= items.size()) {
-      throw FatalError(
-          ErrorKind::IndexOutOfRange,
-          "menu item " + std::to_string(index) + " of an array of " + std::to_string(items.size()));
-    }
+void MenuItemArray::Native::check(std::int16_t index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= items.size()) {
+    throw FatalError(
+        ErrorKind::IndexOutOfRange,
+        "menu item " + std::to_string(index) + " of an array of " + std::to_string(items.size()));
   }
-};
+}
 
 Menu::Menu(Form& /*form*/, std::string_view caption) : native_(std::make_unique<Native>()) {
   native_->element = tolvarn_page_create_menu(std::string(caption).c_str());

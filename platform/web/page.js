@@ -80,23 +80,31 @@ var TolvarnPage = (function () {
     return e;
   }
 
+  // An event that waited for a control that has gone since is dropped: its program object
+  // has gone with it.
   function drain() {
     while (!busy && !ended && queue.length > 0) {
       var next = queue.shift();
-      run(next[0], next[1], next[2]);
+      if (!next[2] || next[2].isConnected) run(next[0], next[1]);
     }
   }
 
-  function run(name, types, args) {
+  // Calls the program's entry for a notification. When the handler waits (for a file, in a
+  // message box), the runtime has put it aside, and it ends once the wait is over.
+  function run(name, args) {
     busy = true;
-    var done;
+    var waiting = Asyncify.currData;
     try {
-      done = Module.ccall(name, null, types, args, { async: true });
+      Module['_' + name].apply(null, args);
     } catch (e) {
       finish(e);
       return;
     }
-    Promise.resolve(done).then(function () { finish(null); }, finish);
+    if (Asyncify.currData && Asyncify.currData !== waiting) {
+      Asyncify.whenDone().then(function () { finish(null); }, finish);
+    } else {
+      finish(null);
+    }
   }
 
   function finish(error) {
@@ -109,13 +117,13 @@ var TolvarnPage = (function () {
   }
 
   // Hands a browser event to the program, or queues it while the program is busy.
-  function notify(name, types, args) {
+  function notify(name, args, element) {
     if (ended) return;
     if (busy) {
-      queue.push([name, types, args]);
+      queue.push([name, args, element]);
       return;
     }
-    run(name, types, args);
+    run(name, args);
   }
 
   // Text with an ampersand before the access key: the text with the key's letter underlined.
@@ -152,18 +160,25 @@ var TolvarnPage = (function () {
     bar.style.height = menuBarHeight + 'px';
     var client = el('div', 'tolvarn-client', root);
     client.style.top = menuBarHeight + 'px';
+    var first = form === null;
     form = { root: root, bar: bar, client: client, menus: [] };
-    window.addEventListener('resize', function () { notify('tolvarn_web_form_resized', [], []); });
+    if (first) listenToPage();
+    return add(root);
+  }
+
+  // The page's own events, for whichever form it holds.
+  function listenToPage() {
+    window.addEventListener('resize', function () { notify('tolvarn_web_form_resized', []); });
     document.addEventListener('visibilitychange', function () {
-      notify('tolvarn_web_form_resized', [], []);
+      notify('tolvarn_web_form_resized', []);
     });
     document.addEventListener('keydown', menuKeys, true);
+    document.addEventListener('keydown', tabKeys);
     document.addEventListener('pointerdown', function (e) {
       if (openMenu !== null && !form.bar.contains(e.target) && !openMenu.popup.contains(e.target)) {
         closeMenus(false);
       }
     }, true);
-    return add(root);
   }
 
   function showForm(firstFocus) {
@@ -256,7 +271,7 @@ var TolvarnPage = (function () {
   function choose(menu, itemElement) {
     var chosen = menu.items.find(function (i) { return i.element === itemElement; });
     closeMenus(true);
-    if (chosen) notify('tolvarn_web_menu_click', ['number', 'number'], [chosen.token, chosen.index]);
+    if (chosen) notify('tolvarn_web_menu_click', [chosen.token, chosen.index], itemElement);
   }
 
   function menuKeys(e) {
@@ -353,6 +368,23 @@ var TolvarnPage = (function () {
 
   function setText(id, text) { elements[id].textContent = text; }
 
+  // Tab and Shift+Tab go round the form's controls in its tab order, as in a desktop
+  // window, rather than on to the browser's own controls.
+  function tabKeys(e) {
+    if (e.key !== 'Tab' || e.altKey || e.ctrlKey || e.metaKey || ended || form === null ||
+        form.root.hidden || openMenu !== null || document.querySelector('dialog[open]')) {
+      return;
+    }
+    var order = Array.prototype.filter.call(form.client.children, function (c) {
+      return c.tabIndex > 0;
+    }).sort(function (a, b) { return a.tabIndex - b.tabIndex; });
+    if (order.length === 0) return;
+    e.preventDefault();
+    var at = order.indexOf(document.activeElement);
+    var next = at < 0 ? 0 : (at + (e.shiftKey ? order.length - 1 : 1)) % order.length;
+    order[next].focus();
+  }
+
   function setTabOrder(ids) {
     elements.forEach(function (e) {
       if (e && e.tabIndex >= 0 && e.classList && !e.classList.contains('tolvarn-item')) e.tabIndex = -1;
@@ -375,8 +407,7 @@ var TolvarnPage = (function () {
     }
     box.addEventListener('pointermove', function (e) {
       var p = at(e);
-      notify('tolvarn_web_mouse', ['number', 'number', 'number', 'number', 'number', 'number'],
-             [token, 0, e.buttons & 7, keyState(e), p[0], p[1]]);
+      notify('tolvarn_web_mouse', [token, 0, e.buttons & 7, keyState(e), p[0], p[1]], box);
     });
     box.addEventListener('pointerdown', function (e) {
       if (e.button > 2) return;
@@ -386,8 +417,7 @@ var TolvarnPage = (function () {
       box.setPointerCapture(e.pointerId);
       box.focus();
       var p = at(e);
-      notify('tolvarn_web_mouse', ['number', 'number', 'number', 'number', 'number', 'number'],
-             [token, 1, buttonCodes[e.button], keyState(e), p[0], p[1]]);
+      notify('tolvarn_web_mouse', [token, 1, buttonCodes[e.button], keyState(e), p[0], p[1]], box);
     });
     box.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     box.addEventListener('wheel', function (e) {
@@ -395,8 +425,8 @@ var TolvarnPage = (function () {
       // In the wheel's own units: 120 a notch, as a notch of a mouse wheel scrolls 100 CSS
       // pixels or 3 lines.
       var scale = e.deltaMode === 0 ? 1.2 : e.deltaMode === 1 ? 40 : 120;
-      notify('tolvarn_web_wheel', ['number', 'number', 'number', 'number'],
-             [token, Math.round(e.deltaX * scale), Math.round(e.deltaY * scale), e.shiftKey ? 1 : 0]);
+      notify('tolvarn_web_wheel', [token, Math.round(e.deltaX * scale),
+                                   Math.round(e.deltaY * scale), e.shiftKey ? 1 : 0], box);
     }, { passive: false });
   }
 
@@ -432,7 +462,7 @@ var TolvarnPage = (function () {
     var thumb = el('div', 'tolvarn-thumb', track);
     var forward = el('div', 'tolvarn-arrow tolvarn-forward', bar);
     bar.tolvarn = { vertical: vertical, track: track, thumb: thumb, offset: 0, length: 0 };
-    function step(kind) { notify('tolvarn_web_bar_step', ['number', 'number'], [token, kind]); }
+    function step(kind) { notify('tolvarn_web_bar_step', [token, kind], bar); }
     var repeat = null;
     function stopRepeat() {
       if (repeat !== null) clearTimeout(repeat);
@@ -504,7 +534,7 @@ var TolvarnPage = (function () {
       var free = trackLength(bar) - bar.tolvarn.length;
       var at = drag.at === undefined ? drag.offset : drag.at;
       drag = null;
-      notify('tolvarn_web_bar_drag_end', ['number', 'number'], [token, free > 0 ? at / free : 0]);
+      notify('tolvarn_web_bar_drag_end', [token, free > 0 ? at / free : 0], bar);
     }
     thumb.addEventListener('pointerup', endDrag);
     thumb.addEventListener('lostpointercapture', endDrag);
@@ -630,6 +660,8 @@ var TolvarnPage = (function () {
     started: function () {
       setTimeout(function () { busy = false; drain(); }, 0);
     },
+    // The element of a number, for the backend's test driver.
+    element: function (id) { return elements[id]; },
     // True when the program waits for no answer and no event waits for the program.
     idle: function () { return !busy && queue.length === 0; },
     createForm: createForm,

@@ -3,11 +3,14 @@
 // The page's elements behind the platform's controls, for the web backend itself. Nothing
 // outside platform/web includes this header.
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/control.h"
 #include "platform/form.h"
+#include "platform/menu.h"
 
 namespace tolvarn::platform {
 
@@ -34,6 +37,19 @@ struct Control::Native {
   std::function<void()> resized;
 };
 
+// A menu's element, and an item array's elements with their marks.
+struct Menu::Native {
+  int element = 0;
+};
+
+struct MenuItemArray::Native {
+  std::vector<int> items;
+  std::vector<bool> checked;
+  std::function<void(std::int16_t)> click;
+
+  void check(std::int16_t index) const;
+};
+
 }  // namespace tolvarn::platform
 
 namespace tolvarn::platform::web {
@@ -42,6 +58,10 @@ inline int ElementOf(const Control& control) { return control.native().element; 
 
 // The form's element that the controls live in.
 int ElementOf(const Form& form);
+// The client area the program asked for, in pixels: the browser, not the page, sizes its
+// window, so only a driver of the browser can give it.
+int AskedClientWidth(const Form& form);
+int AskedClientHeight(const Form& form);
 
 // One arrow step of the bar toward its top or left end (back) or the other, exactly as a
 // click on that arrow, change notification included.
