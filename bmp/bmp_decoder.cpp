@@ -26,36 +26,62 @@ BmpDecoder::BmpDecoder(const ByteSource& source, std::string name)
 
 void BmpDecoder::Decode(std::uint32_t* pixels, std::size_t stride,
                         const DecodeOptions& options) const {
+  const auto rows = static_cast<std::uint64_t>(format_.height);
   if (format_.layout == Layout::Rle8 || format_.layout == Layout::Rle4) {
     const std::size_t piece = options.bandBytes != 0 ? options.bandBytes : kDefaultBandBytes;
     RleDecoder(source_, format_, name_)
-        .Decode(pixels, stride, Threads(options), piece, UsableVectorLevel(options.vectors));
+        .Decode(pixels, stride, Threads(options, rows), piece, UsableVectorLevel(options.vectors));
   } else {
-    DecodeRows(pixels, stride, options);
+    DecodeFileRows(0, rows, pixels, stride, options);
   }
 }
 
-unsigned BmpDecoder::Threads(const DecodeOptions& options) const {
+bool BmpDecoder::rowsCannotFail() const noexcept {
+  switch (format_.layout) {
+    case Layout::Rle8:
+    case Layout::Rle4:
+      return false;
+    case Layout::Indexed:
+      return format_.paletteCount == (1 << format_.bitCount);
+    default:
+      return true;
+  }
+}
+
+void BmpDecoder::decodeRows(int top, int bottom, std::uint32_t* pixels, std::size_t stride,
+                            const DecodeOptions& options) const {
+  top = std::clamp(top, 0, format_.height);
+  bottom = std::clamp(bottom, top, format_.height);
+  // A bottom-up file holds the picture's top rows at its end.
+  const auto first = static_cast<std::uint64_t>(format_.topDown ? top : format_.height - bottom);
+  DecodeFileRows(first, first + static_cast<std::uint64_t>(bottom - top), pixels, stride, options);
+}
+
+unsigned BmpDecoder::Threads(const DecodeOptions& options, std::uint64_t rows) const {
   std::uint64_t threads = options.threads;
   if (threads == 0) {
-    const std::uint64_t work = std::max(format_.dataSize, std::uint64_t{4} * width() * height());
+    const std::uint64_t whole = std::max(format_.dataSize, std::uint64_t{4} * width() * height());
+    const std::uint64_t work = whole * rows / static_cast<std::uint64_t>(format_.height);
     threads =
         std::min<std::uint64_t>(UsableCores(), std::max<std::uint64_t>(1, work / kBytesPerThread));
   }
-  return static_cast<unsigned>(std::min<std::uint64_t>(threads, format_.height));
+  return static_cast<unsigned>(std::min<std::uint64_t>(threads, std::max<std::uint64_t>(rows, 1)));
 }
 
-void BmpDecoder::DecodeRows(std::uint32_t* pixels, std::size_t stride,
-                            const DecodeOptions& options) const {
-  const std::uint64_t rows = static_cast<std::uint64_t>(format_.height);
-  const std::uint64_t threads = Threads(options);
+void BmpDecoder::DecodeFileRows(std::uint64_t firstRow, std::uint64_t endRow, std::uint32_t* pixels,
+                                std::size_t stride, const DecodeOptions& options) const {
+  const std::uint64_t rows = endRow - firstRow;
+  if (rows == 0) {
+    return;
+  }
+  const std::uint64_t threads = Threads(options, rows);
   const std::size_t band = options.bandBytes != 0 ? options.bandBytes : kDefaultBandBytes;
   const std::uint64_t rowsPerRead = std::max<std::uint64_t>(1, band / format_.rowBytes);
   const VectorLevel level = UsableVectorLevel(options.vectors);
-  // Share t converts the file's rows [t * rows / threads, (t + 1) * rows / threads).
+  // Share t converts the file's rows firstRow + [t * rows / threads, (t + 1) * rows / threads).
   RunShares(threads, [&](std::size_t share) {
-    DecodeBand(share * rows / threads, (share + 1) * rows / threads, rowsPerRead, pixels, stride,
-               level);
+    DecodeBand(firstRow + share * rows / threads, firstRow + (share + 1) * rows / threads,
+               rowsPerRead, pixels, stride, level);
   });
 }
 

@@ -42,9 +42,21 @@ class BmpDecoder {
   // the buffer's contents are then undefined.
   void Decode(std::uint32_t* pixels, std::size_t stride, const DecodeOptions& options = {}) const;
 
+  // Whether every row decodes without a fault of the file's own, so that rows can be
+  // decoded apart and later: false for run-length data and for a palette shorter than its
+  // indexes reach, whose faults show only in the pixel data.
+  bool rowsCannotFail() const noexcept;
+
+  // Writes the picture's rows [top, bottom), counted from the top, into `pixels`, which is
+  // laid out as Decode writes it. Only for a file whose rows cannot fail; passes on the
+  // source's read failures.
+  void decodeRows(int top, int bottom, std::uint32_t* pixels, std::size_t stride,
+                  const DecodeOptions& options = {}) const;
+
  private:
-  unsigned Threads(const DecodeOptions& options) const;
-  void DecodeRows(std::uint32_t* pixels, std::size_t stride, const DecodeOptions& options) const;
+  unsigned Threads(const DecodeOptions& options, std::uint64_t rows) const;
+  void DecodeFileRows(std::uint64_t firstRow, std::uint64_t endRow, std::uint32_t* pixels,
+                      std::size_t stride, const DecodeOptions& options) const;
   void DecodeBand(std::uint64_t firstRow, std::uint64_t endRow, std::uint64_t rowsPerRead,
                   std::uint32_t* pixels, std::size_t stride, VectorLevel level) const;
 

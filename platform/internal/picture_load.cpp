@@ -18,7 +18,7 @@ Picture Picture::Load(const std::string& fileName) {
 }
 
 void Picture::Prefetch(const std::string& fileName) {
-  detail::StartPicturePrefetch(fileName, &Picture::Decode);
+  detail::StartPicturePrefetch(fileName, &Picture::DecodeWhole);
 }
 
 }  // namespace tolvarn::platform

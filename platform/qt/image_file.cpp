@@ -17,30 +17,50 @@ void ReleasePixels(void* buffer) {
   bmp::PixelBuffer::Recycle(std::move(*released));
 }
 
-[[noreturn]] void ThrowCannotHold(const std::string& fileName, const bmp::DecodedPicture& picture) {
-  throw FatalError(ErrorKind::OutOfMemory,
-                   fileName + ": the picture's " + std::to_string(picture.width) + " x " +
-                       std::to_string(picture.height) + " pixels cannot be held");
+[[noreturn]] void ThrowCannotHold(const std::string& fileName, int width, int height) {
+  throw FatalError(ErrorKind::OutOfMemory, fileName + ": the picture's " + std::to_string(width) +
+                                               " x " + std::to_string(height) +
+                                               " pixels cannot be held");
+}
+
+// An image that owns `pixels` from here on and releases them with its last copy.
+QImage ImageHolding(bmp::PixelBuffer pixels, int width, int height, const std::string& fileName) {
+  try {
+    auto buffer = std::make_unique<bmp::PixelBuffer>(std::move(pixels));
+    auto* data = reinterpret_cast<uchar*>(buffer->data());
+    QImage image(data, width, height, qsizetype{4} * width, QImage::Format_RGB32, &ReleasePixels,
+                 buffer.get());
+    if (image.isNull()) {
+      ThrowCannotHold(fileName, width, height);
+    }
+    buffer.release();
+    return image;
+  } catch (const std::bad_alloc&) {
+    ThrowCannotHold(fileName, width, height);
+  }
 }
 
 }  // namespace
 
 QImage ReadImage(const std::string& fileName) {
   bmp::DecodedPicture picture = bmp::DecodeBmpFile(fileName);
+  return ImageHolding(std::move(picture.pixels), picture.width, picture.height, fileName);
+}
+
+StagedImage ReadImageInStages(const std::string& fileName) {
+  StagedImage staged;
   try {
-    auto buffer = std::make_unique<bmp::PixelBuffer>(std::move(picture.pixels));
-    auto* data = reinterpret_cast<uchar*>(buffer->data());
-    QImage image(data, picture.width, picture.height, qsizetype{4} * picture.width,
-                 QImage::Format_RGB32, &ReleasePixels, buffer.get());
-    if (image.isNull()) {
-      ThrowCannotHold(fileName, picture);
-    }
-    // The image owns the buffer from here on and releases it with its last copy.
-    buffer.release();
-    return image;
+    staged.rest = std::make_unique<bmp::StagedPicture>(fileName);
   } catch (const std::bad_alloc&) {
-    ThrowCannotHold(fileName, picture);
+    // The smaller allocations: run-length data, read whole, and the threads' bands.
+    throw FatalError(ErrorKind::OutOfMemory, fileName + ": the memory to decode it cannot be had");
   }
+  bmp::StagedPicture& rest = *staged.rest;
+  staged.image = ImageHolding(rest.takeBuffer(), rest.width(), rest.height(), fileName);
+  if (rest.complete()) {
+    staged.rest.reset();
+  }
+  return staged;
 }
 
 }  // namespace tolvarn::platform::qt

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QImage>
+#include <memory>
 #include <string>
+
+#include "bmp/staged_picture.h"
 
 namespace tolvarn::platform::qt {
 
@@ -10,5 +13,16 @@ namespace tolvarn::platform::qt {
 // copy goes. Throws FatalError as bmp::DecodeBmpFile does, or OutOfMemory when Qt cannot
 // hold the image.
 QImage ReadImage(const std::string& fileName);
+
+// A picture file's image and, while some of its rows are not decoded yet, the decoding that
+// writes them into the image's memory.
+struct StagedImage {
+  QImage image;
+  std::unique_ptr<bmp::StagedPicture> rest;  // null once every row is decoded
+};
+
+// Opens and checks the file as ReadImage does, but decodes only the rows that can still
+// fail; the others wait for `rest`. Throws as ReadImage does.
+StagedImage ReadImageInStages(const std::string& fileName);
 
 }  // namespace tolvarn::platform::qt

@@ -5,9 +5,11 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -113,7 +115,7 @@ class PictureBoxWidget : public QFrame {
   int InnerWidth() const { return std::max(0, width() - 2 * frameWidth()); }
   int InnerHeight() const { return std::max(0, height() - 2 * frameWidth()); }
 
-  void Paint(const QImage& image, float x, float y) {
+  void Paint(const Picture& picture, float x, float y) {
     EnsureCanvas();
     const int innerWidth = InnerWidth();
     const int innerHeight = InnerHeight();
@@ -122,11 +124,19 @@ class PictureBoxWidget : public QFrame {
     if (innerWidth == 0 || innerHeight == 0 || !(std::abs(x) < kFar) || !(std::abs(y) < kFar)) {
       return;
     }
+    // The picture's rows inside the clip, and one more each side for a position between
+    // pixels: only these need be decoded now.
+    const int top = static_cast<int>(std::floor(-y)) - 1;
+    const int bottom = static_cast<int>(std::ceil(-y + static_cast<float>(innerHeight))) + 1;
+    const QImage* image = qt::RowsOf(picture, top, bottom);
+    if (image == nullptr) {
+      return;
+    }
     // Qt's raster engine copies only the rows and columns inside the clip.
     QPainter painter(&canvas_);
     painter.setClipRect(QRectF(0, 0, innerWidth, innerHeight));
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPointF(x, y), image);
+    painter.drawImage(QPointF(x, y), *image);
     painter.end();
     update(contentsRect());
   }
@@ -159,6 +169,15 @@ class PictureBoxWidget : public QFrame {
     }
     if (!canvas_.isNull()) {
       painter.drawImage(inner.topLeft(), canvas_);
+    }
+    // Rows of a picture that no view needed yet are decoded once this frame is out, before
+    // anything else can show them.
+    if (!restPosted_ && qt::RowsWait()) {
+      restPosted_ = true;
+      QTimer::singleShot(0, this, [this] {
+        restPosted_ = false;
+        Notify("decoding the map", std::function<void()>(&qt::DecodeWaitingRows));
+      });
     }
   }
 
@@ -236,6 +255,7 @@ class PictureBoxWidget : public QFrame {
   }
 
   QImage canvas_;
+  bool restPosted_ = false;
 };
 
 }  // namespace detail
@@ -260,9 +280,7 @@ void PictureBox::setPicture(Picture picture) { impl_->box->picture = std::move(p
 const Picture& PictureBox::picture() const { return impl_->box->picture; }
 
 void PictureBox::paintPicture(const Picture& picture, float x, float y) {
-  if (const QImage* image = qt::ImageOf(picture)) {
-    impl_->box->Paint(*image, x, y);
-  }
+  impl_->box->Paint(picture, x, y);
 }
 
 std::uint32_t PictureBox::canvasPixel(int x, int y) const { return impl_->box->CanvasPixel(x, y); }

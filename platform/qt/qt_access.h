@@ -37,7 +37,15 @@ QMenu* MenuOf(const Menu& menu);
 // Throws FatalError (index out of range) for an index outside the array.
 QAction* ActionOf(const MenuItemArray& items, std::int16_t index);
 
-// The picture's pixels; null for a null picture.
+// The picture's pixels, every row decoded first; null for a null picture. Throws FatalError
+// when decoding a row fails.
 const QImage* ImageOf(const Picture& picture);
+// The picture's pixels with at least the rows [top, bottom) decoded, and maybe no others:
+// those rows alone may be read. Null for a null picture. Throws as ImageOf does.
+const QImage* RowsOf(const Picture& picture, int top, int bottom);
+// Whether the last picture decoded in stages is still held and has rows not decoded yet.
+bool RowsWait();
+// Decodes every row of that picture not decoded yet. Throws as ImageOf does.
+void DecodeWaitingRows();
 
 }  // namespace tolvarn::platform::qt

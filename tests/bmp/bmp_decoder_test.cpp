@@ -323,6 +323,36 @@ TEST(BmpDecoderTest, DecodesAlikeWhateverTheThreadsAndBands) {
   }
 }
 
+TEST(BmpDecoderTest, RowsDecodedApartMakeTheWholePicture) {
+  // Every band of rows, decoded alone into a buffer of another pattern, holds the rows of a
+  // whole decode and writes no other row. Where a row can still fail (run-length data, a
+  // palette shorter than its indexes reach) rows are not decoded apart.
+  for (const GoodCase& c : GoodCases()) {
+    SCOPED_TRACE(c.name);
+    const MemorySource source(Bytes(c.file));
+    const BmpDecoder decoder(source, "t.bmp");
+    if (!decoder.rowsCannotFail()) {
+      continue;
+    }
+    const auto width = static_cast<std::size_t>(c.width);
+    for (int top = 0; top <= c.height; ++top) {
+      for (int bottom = top; bottom <= c.height; ++bottom) {
+        std::vector<std::uint32_t> pixels(width * c.height, 0x12345678u);
+        decoder.decodeRows(top, bottom, pixels.data(), width, DecodeOptions{2, 1});
+        for (int y = 0; y < c.height; ++y) {
+          const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(y * width);
+          const auto want = c.expected.begin() + static_cast<std::ptrdiff_t>(y * width);
+          const bool asked = top <= y && y < bottom;
+          EXPECT_TRUE(asked ? std::equal(row, row + c.width, want)
+                            : std::all_of(row, row + c.width,
+                                          [](std::uint32_t p) { return p == 0x12345678u; }))
+              << "rows " << top << " to " << bottom << ", row " << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(BmpDecoderTest, DecodesEvery16BitValueOfALargePicture) {
   // 256 x 256 pixels holding each 16-bit value once: large enough for the decoder's table
   // of all values.

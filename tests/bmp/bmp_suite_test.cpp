@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "bmp/bmp_decoder.h"
+#include "bmp/pixel_buffer.h"
+#include "bmp/staged_picture.h"
 #include "bmp/vector_level.h"
 #include "catalogue/fatal_error.h"
 #include "catalogue/utf8_path.h"
@@ -219,6 +221,51 @@ TEST_F(BmpSuiteTest, EveryFileDecodesAlikeAtEveryVectorLevel) {
           ExpectWhole(vector);
         }
       }
+    }
+  }
+}
+
+// The reason of a rejection, without the file's name before it.
+std::optional<std::string> Reason(const std::optional<std::string>& rejection) {
+  if (!rejection) {
+    return std::nullopt;
+  }
+  return rejection->substr(rejection->find(": ") + 2);
+}
+
+TEST_F(BmpSuiteTest, EveryFileDecodesAlikeInStages) {
+  // A band of rows first, as a view asks for them, then the rest: the rows asked for hold
+  // their pixels at once, and in the end every pixel is that of a whole decode. Every fault
+  // is found before any row is asked for. The memory handed over holds a pattern, so that
+  // a row never written shows.
+  for (const char* folder : {"g", "b", "q"}) {
+    for (const fs::path& path : Files(folder)) {
+      SCOPED_TRACE(path.filename().string());
+      const Outcome whole = Decode(path);
+      const std::size_t count = static_cast<std::size_t>(whole.width) * whole.height;
+      PixelBuffer spoilt = PixelBuffer::Allocate(std::max<std::size_t>(4 * count, 4));
+      std::fill(spoilt.data(), spoilt.data() + std::max<std::size_t>(count, 1), 0x00A5A5A5u);
+      PixelBuffer::Recycle(std::move(spoilt));
+      std::optional<std::string> rejection;
+      try {
+        StagedPicture staged(tolvarn::Utf8FromPath(path));
+        ASSERT_FALSE(whole.rejection.has_value()) << "opened in stages: " << *whole.rejection;
+        const int top = staged.height() / 3;
+        const int bottom = staged.height() / 2 + 1;
+        staged.decodeRows(top, bottom);
+        ASSERT_TRUE(staged.holds(top, bottom));
+        const std::size_t width = static_cast<std::size_t>(staged.width());
+        ASSERT_TRUE(std::equal(staged.pixels() + top * width, staged.pixels() + bottom * width,
+                               whole.pixels.begin() + static_cast<std::ptrdiff_t>(top * width)))
+            << "the band asked for";
+        staged.decodeRest();
+        ASSERT_TRUE(staged.complete());
+        EXPECT_TRUE(std::equal(staged.pixels(), staged.pixels() + count, whole.pixels.begin()));
+        PixelBuffer::Recycle(staged.takeBuffer());
+      } catch (const FatalError& error) {
+        rejection = error.detail();
+      }
+      EXPECT_EQ(Reason(rejection), Reason(whole.rejection));
     }
   }
 }

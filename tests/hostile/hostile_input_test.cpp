@@ -5,6 +5,7 @@
 // system calls: started in a fresh home without a session bus or a runtime folder, it must
 // create no file, no folder and start no other program.
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "bmp/usable_cores.h"
+#include "tests/bmp/bmp_builder.h"
 #include "tests/viewer/map_files.h"
 #include "tests/viewer/private_display.h"
 
@@ -52,6 +54,7 @@ struct Limits {
   rlim_t addressSpaceKiB = 0;  // 0: unlimited
   rlim_t openFiles = 0;        // 0: as inherited
   rlim_t dataKiB = 0;          // 0: unlimited
+  bool oneProcessor = false;   // the viewer may use the first processor it may use now
 };
 
 struct HostileCase {
@@ -68,6 +71,8 @@ struct HostileCase {
   // The limit is too tight only for the threads the viewer starts where it may use several
   // processors; on one it starts fewer and may fit, and then runs as it should.
   bool limitNeedsSeveralProcessors = false;
+  // The fault is found before the main window shows, so the window never shows.
+  bool windowNeverShows = false;
 };
 
 std::string SmallMap() {
@@ -156,6 +161,21 @@ bool WithFullLengthNames(const QDir& folder) {
   return Write(folder, "location.txt", bytes) && WithSmallMap(folder);
 }
 
+// A tall 8-bit picture with a palette of 16 colours, one of whose pixels, at the left end of
+// the picture's bottom row (the file's first), far below the first view, indexes past it.
+bool WithBadIndexInTheBottomRow(const QDir& folder) {
+  tolvarn::bmp::fixtures::BmpFields fields;
+  fields.width = 64;
+  fields.height = 3000;
+  fields.bitCount = 8;
+  fields.colorsUsed = 16;
+  fields.palette.assign(16, 0x336699u);
+  fields.pixels.assign(static_cast<std::size_t>(fields.width) * fields.height, '\x03');
+  fields.pixels[0] = '\x10';
+  return Write(folder, "location.txt", "") &&
+         Write(folder, "lev0.bmp", tolvarn::bmp::fixtures::BuildBmp(fields));
+}
+
 // location.txt as a link to a file that is not a regular one.
 std::function<bool(const QDir&)> ListLinkedTo(const char* target) {
   return [target](const QDir& folder) {
@@ -221,6 +241,17 @@ const std::vector<HostileCase>& Cases() {
        "lev0.bmp",
        Box::Shown,
        {0, 0, 1000000}},
+      {"colour index past the palette in the map's bottom row",
+       {Program::Viewer},
+       WithBadIndexInTheBottomRow,
+       "Bad picture",
+       "lev0.bmp: the pixel at 0, 2999 has colour index 16",
+       Box::Shown,
+       // On one processor the viewer decodes level 0 itself, not ahead on another thread.
+       {0, 0, 0, true},
+       {},
+       false,
+       true},
       {"no display",
        {Program::Viewer},
        ValidFiles,
@@ -361,8 +392,20 @@ void HostileInputTest::Start(QProcess& process, const QString& program,
                              const QProcessEnvironment& env, Limits limits) {
   process.setProcessEnvironment(env);
   process.setWorkingDirectory(folder);
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  QVERIFY(sched_getaffinity(0, sizeof processors, &processors) == 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &processors)) {
+    ++first;
+  }
+  CPU_ZERO(&processors);
+  CPU_SET(first, &processors);
   // Runs in the child between fork and exec: only the limits, nothing that allocates.
-  process.setChildProcessModifier([limits] {
+  process.setChildProcessModifier([limits, processors] {
+    if (limits.oneProcessor) {
+      sched_setaffinity(0, sizeof processors, &processors);
+    }
     if (limits.addressSpaceKiB != 0) {
       const rlimit space{limits.addressSpaceKiB * 1024, limits.addressSpaceKiB * 1024};
       setrlimit(RLIMIT_AS, &space);
@@ -426,9 +469,11 @@ void HostileInputTest::hostileCaseEndsInItsReport() {
   }
 
   bool boxShown = false;
+  bool windowShown = false;
   const QDeadlineTimer deadline(kHangGuardMs);
   while (child_.state() == QProcess::Running && !deadline.hasExpired()) {
     QString box;
+    windowShown = windowShown || (viewer && WindowShows(kMainWindowTitle, nullptr));
     if (viewer && !boxShown && WindowShows(kReportTitle, &box)) {
       boxShown = true;
       QVERIFY(!display_.Xdotool({"windowfocus", box}).isNull());
@@ -443,6 +488,9 @@ void HostileInputTest::hostileCaseEndsInItsReport() {
   QCOMPARE(child_.exitCode(), 1);
   if (viewer && hostile.box != Box::Either) {
     QCOMPARE(boxShown, hostile.box == Box::Shown);
+  }
+  if (hostile.windowNeverShows) {
+    QVERIFY2(!windowShown, "the main window showed before the report");
   }
 
   // One line starts with the kind and names what failed; no file's bytes reach the terminal.

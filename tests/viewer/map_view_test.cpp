@@ -53,6 +53,8 @@ class MapViewTest : public QObject {
   void choosingTheShownLevelReadsItsFileAgain();
   void failedLevelChoiceHasMovedLevelAndCheckMark();
   void userAndProgramScrollingRepaint();
+  void rowsNoViewNeededYetShowDecoded_data();
+  void rowsNoViewNeededYetShowDecoded();
   void thumbDragRepaintsOnlyAtRelease();
   void wheelOverTheMapScrollsAndRepaints();
   void uncoveredViewportKeepsWhatItShowed();
@@ -147,6 +149,45 @@ void MapViewTest::failedLevelChoiceHasMovedLevelAndCheckMark() {
     QCOMPARE(form.level.isChecked(i), i == 3);
   }
   QCOMPARE(form.mapExtent(), std::int16_t{1024});
+}
+
+void MapViewTest::rowsNoViewNeededYetShowDecoded_data() {
+  QTest::addColumn<bool>("shown");
+  QTest::addColumn<int>("x");
+  QTest::addColumn<int>("y");
+  // Hidden, no frame goes out, so only the rows of the first view are decoded when the view
+  // moves; shown, the rest is decoded after the first frame.
+  for (const bool shown : {false, true}) {
+    const char* how = shown ? "shown" : "hidden";
+    QTest::addRow("%s, to the bottom", how) << shown << 0 << 531;
+    QTest::addRow("%s, to the middle, right", how) << shown << 283 << 260;
+    QTest::addRow("%s, just past the first view", how) << shown << 0 << 3;
+  }
+}
+
+void MapViewTest::rowsNoViewNeededYetShowDecoded() {
+  QFETCH(bool, shown);
+  QFETCH(int, x);
+  QFETCH(int, y);
+  frmMain form;
+  if (shown) {
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(qt::WindowOf(form)));
+  } else {
+    form.Form_Load();
+  }
+  // Level 2 goes into the memory that level 0 leaves, whose rows still hold level 0's pixels
+  // where level 2's are not decoded.
+  qt::ActionOf(form.level, 2)->trigger();
+  if (shown) {
+    QTRY_VERIFY(!qt::RowsWait());
+  } else {
+    QVERIFY(qt::RowsWait());
+  }
+  form.hs.setValue(static_cast<std::int16_t>(x));
+  form.vs.setValue(static_cast<std::int16_t>(y));
+  const QString mismatch = FirstMismatch(form.Picture1, MapOf(2), x, y);
+  QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 void MapViewTest::userAndProgramScrollingRepaint() {
