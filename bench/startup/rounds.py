@@ -31,23 +31,28 @@ def run_rounds(cases, runs, measure, warm=1, seed=None):
     return results
 
 
-def print_table(title, results, anchor, extra=None, started_load=None):
-    """Medians in ms, the paired ratio to the anchor and, given a column name, the median of
-    each case's second figure."""
+def print_table(title, results, anchor, extra=None, started_load=None, also=()):
+    """Medians in ms, the paired ratio to the anchor (and to each case of `also` that ran)
+    and, given a column name, the median of each case's second figure."""
     runs = len(results[anchor])
+    anchors = [anchor] + [name for name in also if name in results]
     print(f"\n{title}, {runs} shuffled rounds, medians")
     if started_load:
         print(f"  at the start: {started_load}")
     print(f"  at the end:   {load_average()} (other builds share the machine)")
-    header = f"{'':14} {'ms':>8} {'/' + anchor:>10}"
+    widths = [max(6, len(name) + 1) for name in anchors]
+    header = f"{'':14} {'ms':>8}" + "".join(
+        f" {'/' + name:>{width}}" for name, width in zip(anchors, widths))
     if extra:
         header += f" {extra:>9}"
     print(header)
-    anchor_times = [ms for ms, _ in results[anchor]]
     for name, values in results.items():
         times = [ms for ms, _ in values]
-        ratio = statistics.median(ms / base for ms, base in zip(times, anchor_times))
-        line = f"{name:14} {statistics.median(times):8.1f} {ratio:10.2f}"
+        line = f"{name:14} {statistics.median(times):8.1f}"
+        for base_name, width in zip(anchors, widths):
+            bases = [ms for ms, _ in results[base_name]]
+            ratio = statistics.median(ms / base for ms, base in zip(times, bases))
+            line += f" {ratio:{width}.2f}"
         if extra:
             line += f" {statistics.median(x for _, x in values):9.1f}"
         print(line)

@@ -16,10 +16,14 @@ on all cores and with each program pinned to one core:
     bench/startup/screen_startup.py BUILD_DIR [--runs N] [--sizes 16,4096] [--core N]
                                     [--before OTHER_BUILD_DIR]
 
---before adds the viewer of another build (an older commit, say) to the same rounds.
+--before adds the viewer of another build (an older commit, say) to the same rounds; with a
+larger level 0 the rounds also start the viewer with the smallest one, in a folder of its
+own, so that the larger picture's cost is a paired ratio too.
 screen_probe (built in BUILD_DIR/bench/startup) starts each program and watches the X
 server's damage reports for the picture's marker colour; it also reads the program's peak
-resident memory at that moment. Ratios are medians of per-round ratios to the Qt anchor.
+resident memory at that moment. Ratios are medians of per-round ratios to the Qt anchor,
+and to feh, the other build's viewer and the viewer with the smallest level 0 where they
+ran.
 """
 
 import argparse
@@ -140,18 +144,31 @@ def main():
     programs = programs_of(build, args.before and os.path.abspath(args.before))
     colour = "%02X%02X%02X" % MARKER
 
+    sides = [int(s) for s in args.sizes.split(",")]
+    smallest = min(sides)
     xvfb, bus_pid, env = start_desktop()
     try:
-        for side in (int(s) for s in args.sizes.split(",")):
-            with tempfile.TemporaryDirectory() as folder:
-                make_maps(folder, side)
-                for cpu, cores in ((None, "all cores"), (args.core, f"pinned to core {args.core}")):
-                    started = load_average()
-                    results = run_rounds(
-                        programs, args.runs,
-                        lambda name: probe(probe_path, colour, programs[name], folder, env, cpu))
-                    print_table(f"level 0 {side}x{side}, {cores}", results, "Qt", "peak MiB",
-                                started)
+        with tempfile.TemporaryDirectory() as small_folder:
+            make_maps(small_folder, smallest)
+            for side in sides:
+                with tempfile.TemporaryDirectory() as folder:
+                    make_maps(folder, side)
+                    cases = dict(programs)
+                    # The viewer with the smallest level 0 in the same rounds, for the cost of
+                    # the larger picture as a paired ratio.
+                    small = f"viewer {smallest}x{smallest}"
+                    if side != smallest:
+                        cases[small] = programs["viewer"]
+                    for cpu, cores in ((None, "all cores"),
+                                       (args.core, f"pinned to core {args.core}")):
+                        started = load_average()
+                        results = run_rounds(
+                            cases, args.runs,
+                            lambda name: probe(probe_path, colour, cases[name],
+                                               small_folder if name == small else folder, env,
+                                               cpu))
+                        print_table(f"level 0 {side}x{side}, {cores}", results, "Qt",
+                                    "peak MiB", started, also=("feh", "viewer before", small))
     finally:
         if bus_pid:
             os.kill(bus_pid, 15)

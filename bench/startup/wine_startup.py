@@ -12,14 +12,15 @@ a temporary folder. The cases:
 - viewer.exe: `wine64 tolvarn-viewer.exe`;
 - viewer.exe cold: the same after the wine server was ended, so that the start also
   starts the wine server and wine's desktop process;
-- Linux: the Linux tolvarn-viewer, for scale.
+- Linux: the Linux tolvarn-viewer, for scale;
+- before.exe, given --before: the tolvarn-viewer.exe of another build, held warm too.
 
 The warm cases run with the wine server and its desktop process held open for the whole run
 by desktop_keeper.exe (wine ends the desktop process seconds after its last program, and a
 start that brings it up again is a cold start).
 
     bench/startup/wine_startup.py LINUX_BUILD WINDOWS_BUILD [--runs N] [--sizes 16,4096]
-                                  [--core N]
+                                  [--core N] [--before OTHER_WINDOWS_BUILD]
 
 LINUX_BUILD holds screen_probe (bench/startup) and app/tolvarn-viewer; WINDOWS_BUILD holds
 app/tolvarn-viewer.exe and bench/startup/windows. Ratios are medians of per-round ratios to
@@ -120,6 +121,7 @@ def main():
     parser.add_argument("--sizes", default="16,4096", help="sides of level 0, in pixels")
     parser.add_argument("--core", type=int, default=max(os.sched_getaffinity(0)),
                         help="the core of the one-core case")
+    parser.add_argument("--before", help="another Windows build whose viewer runs beside")
     args = parser.parse_args()
 
     linux = os.path.abspath(args.linux_build)
@@ -140,6 +142,9 @@ def main():
         "viewer.exe cold": [wine, os.path.join(windows, "app", "tolvarn-viewer.exe")],
         "Linux": [os.path.join(linux, "app", "tolvarn-viewer")],
     }
+    if args.before:
+        cases["before.exe"] = [wine, os.path.join(os.path.abspath(args.before), "app",
+                                                  "tolvarn-viewer.exe")]
     try:
         quietly([wine, "wineboot", "--init"], env)
         quietly([wineserver, "--wait"], env)
@@ -163,7 +168,7 @@ def main():
                     started = load_average()
                     results = run_rounds(cases, args.runs, measure)
                     print_table(f"level 0 {side}x{side}, {cores}", results, "Win32", "peak MiB",
-                                started)
+                                started, also=("before.exe",))
     finally:
         keeper.stop()
         quietly([wineserver, "-k"], env)
