@@ -3,9 +3,10 @@
 # A backend lives in platform/<name>/ and implements every public header named in
 # tolvarn_platform_contract in a file of the same name: platform/<name>/form.cpp implements
 # platform/form.h, and so on. (Picture::Load and Picture::Prefetch are shared, in
-# platform/internal/picture_load.cpp; the backend writes Picture::Decode.) Its CMakeLists.txt
-# adds its other sources to the target `platform` and links its toolkit. A new backend is its
-# folder and its name in tolvarn_backends, with the patterns of the headers it may include.
+# platform/internal/picture_load.cpp; the backend writes Picture::Decode and DecodeWhole.) Its
+# CMakeLists.txt adds its other sources to the target `platform` and links its toolkit. A new
+# backend is its folder and its name in tolvarn_backends, with the patterns of the headers it
+# may include.
 
 set(tolvarn_backends qt win32 web)
 

@@ -22,6 +22,9 @@ Picture Picture::Decode(const std::string& fileName) {
   return result;
 }
 
+// This backend decodes every picture whole.
+Picture Picture::DecodeWhole(const std::string& fileName) { return Decode(fileName); }
+
 bool Picture::isNull() const { return native_ == nullptr; }
 int Picture::width() const { return isNull() ? 0 : native_->width; }
 int Picture::height() const { return isNull() ? 0 : native_->height; }
