@@ -132,6 +132,27 @@ int ShiftScaled16Sse2(const std::uint8_t* row, std::uint32_t* out, int width, co
 
 #endif
 
+#if defined(TOLVARN_SSE_KERNELS)
+// 32-bit pixels whose channels are whole bytes of the pixel: one shuffle puts the bytes of
+// four pixels in their places. Shifts are 0, 8, 16 or 24.
+TOLVARN_TARGET("ssse3")
+int ShiftWholeBytes32Ssse3(const std::uint8_t* row, std::uint32_t* out, int width, int r, int g,
+                           int b) {
+  const auto at = [](int pixel, int shift) { return static_cast<char>(4 * pixel + shift / 8); };
+  const __m128i order =
+      _mm_setr_epi8(at(0, b), at(0, g), at(0, r), -1, at(1, b), at(1, g), at(1, r), -1, at(2, b),
+                    at(2, g), at(2, r), -1, at(3, b), at(3, g), at(3, r), -1);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(kOpaque));
+  int x = 0;
+  for (; x + 4 <= width; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_or_si128(_mm_shuffle_epi8(v, order), alpha));
+  }
+  return x;
+}
+#endif
+
 #if defined(TOLVARN_AVX2_KERNELS)
 // As the SSE2 version, sixteen pixels a vector. The interleaves work within each 128-bit
 // lane, so the load swaps the middle quarters: each lane then holds eight pixels in order.
@@ -209,6 +230,15 @@ void ConvertByShifts(const std::uint8_t* row, std::uint32_t* out, int width, boo
     } else {
       ShiftScaledAvx2<Bytes>(row, out, width, s);
     }
+    return;
+  }
+#endif
+#if defined(TOLVARN_SSE_KERNELS)
+  if (Bytes == 4 && whole && level >= VectorLevel::Ssse3 && s.shift[0] % 8 == 0 &&
+      s.shift[1] % 8 == 0 && s.shift[2] % 8 == 0) {
+    const int done = ShiftWholeBytes32Ssse3(row, out, width, s.shift[0], s.shift[1], s.shift[2]);
+    ShiftBytesPlain<4>(row + 4 * done, out + done, width - done, s.shift[0], s.shift[1],
+                       s.shift[2]);
     return;
   }
 #endif
