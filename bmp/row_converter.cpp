@@ -15,6 +15,19 @@ void ConvertBgr24Plain(const std::uint8_t* row, std::uint32_t* out, int from, in
 }
 
 #if defined(TOLVARN_SSE_KERNELS)
+// Four pixels at a time: the unused byte becomes the opaque alpha. The compiler makes as
+// much of the plain loop on x86, but not in WebAssembly.
+TOLVARN_TARGET("sse2")
+int ConvertBgrx32Sse2(const std::uint8_t* row, std::uint32_t* out, int width) {
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(kOpaque));
+  int x = 0;
+  for (; x + 4 <= width; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(v, alpha));
+  }
+  return x;
+}
+
 // Sixteen pixels at a time: four shuffles spread 48 bytes of blue-green-red into 64 bytes of
 // blue-green-red-alpha, reading nothing past the pixels converted.
 TOLVARN_TARGET("ssse3")
@@ -108,11 +121,18 @@ void RowConverter::Convert(const std::uint8_t* row, std::uint32_t* out, int y,
     case Layout::Bgr24:
       ConvertBgr24(row, out, w, level);
       break;
-    case Layout::Bgrx32:
-      for (int x = 0; x < w; ++x) {
+    case Layout::Bgrx32: {
+      int x = 0;
+#if defined(TOLVARN_SSE_KERNELS)
+      if (level >= VectorLevel::Sse2) {
+        x = ConvertBgrx32Sse2(row, out, w);
+      }
+#endif
+      for (; x < w; ++x) {
         out[x] = Load32(row + 4 * x) | kOpaque;
       }
       break;
+    }
     case Layout::Masked16:
     case Layout::Masked32:
       ConvertMasked(row, out, level);
