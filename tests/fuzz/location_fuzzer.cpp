@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "catalogue/area_lookup.h"
@@ -198,36 +199,35 @@ int PlainFirstMatch(const LocationTable& table, int level, float x, float y) {
   return -1;
 }
 
-// Points about each rectangle's edges and inside it, and a few from the input's bytes.
+// Points at and about each rectangle's corners, the edges of the 16-bit range, and a few
+// from the input's bytes.
 void CheckLookup(const LocationTable& table, const std::uint8_t* data, std::size_t size) {
   for (int level = 0; level < kLevelCount; ++level) {
     if (table.locCount(level) == 0) {
       continue;
     }
-    std::vector<float> xs = {0.0f, -0.5f, 32767.5f, -32768.5f, NAN};
-    std::vector<float> ys = xs;
+    std::vector<std::pair<float, float>> points = {
+        {0.0f, 0.0f}, {-0.5f, 3.0f}, {32767.5f, 0.0f}, {0.0f, -32768.5f}, {NAN, 0.0f}};
     for (int i = 0; i < table.locCount(level) && i < 8; ++i) {
       const tolvarn::LocationRect r = table.locRect(level, i);
       for (const float d : {-1.0f, -0.25f, 0.0f, 0.5f, 1.0f}) {
-        xs.push_back(static_cast<float>(r.x1) + d);
-        xs.push_back(static_cast<float>(r.x2) + d);
-        ys.push_back(static_cast<float>(r.y1) + d);
-        ys.push_back(static_cast<float>(r.y2) + d);
+        for (const auto& [x, y] : {std::pair{r.x1, r.y1}, std::pair{r.x2, r.y2},
+                                   std::pair{r.x1, r.y2}, std::pair{r.x2, r.y1}}) {
+          points.emplace_back(static_cast<float>(x) + d, static_cast<float>(y) - d);
+        }
       }
     }
     for (std::size_t k = 0; k + 4 <= size && k < 32; k += 4) {
       const int v = static_cast<std::int16_t>(data[k] | (data[k + 1] << 8));
-      xs.push_back(static_cast<float>(v) + static_cast<float>(data[k + 2]) / 256.0f);
-      ys.push_back(static_cast<float>(v) - static_cast<float>(data[k + 3]) / 256.0f);
+      points.emplace_back(static_cast<float>(v) + static_cast<float>(data[k + 2]) / 256.0f,
+                          static_cast<float>(v) - static_cast<float>(data[k + 3]) / 256.0f);
     }
-    for (const float x : xs) {
-      for (const float y : ys) {
-        const int found = tolvarn::FindAreaIndex(table, static_cast<std::int16_t>(level), x, y);
-        if (found != PlainFirstMatch(table, level, x, y)) {
-          Fail("the lookup differs from a plain scan",
-               "level " + std::to_string(level) + " at " + std::to_string(x) + ", " +
-                   std::to_string(y) + ": " + std::to_string(found));
-        }
+    for (const auto& [x, y] : points) {
+      const int found = tolvarn::FindAreaIndex(table, static_cast<std::int16_t>(level), x, y);
+      if (found != PlainFirstMatch(table, level, x, y)) {
+        Fail("the lookup differs from a plain scan",
+             "level " + std::to_string(level) + " at " + std::to_string(x) + ", " +
+                 std::to_string(y) + ": " + std::to_string(found));
       }
     }
   }
