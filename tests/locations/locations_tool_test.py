@@ -421,6 +421,29 @@ class ToolTest(unittest.TestCase):
                     os.close(controller)
                 self.assertEqual((result.returncode, out.decode("utf-8")), (0, shown))
 
+    def test_endless_input_without_a_line_end_is_answered(self):
+        # Zeros without end: the one line is bad as soon as it passes the bound, and is read
+        # past in bounded memory until the input is gone.
+        with tempfile.TemporaryDirectory(prefix="tolvarn-locations-") as work:
+            with open(os.path.join(work, "location.txt"), "wb") as f:
+                f.write(EXAMPLE)
+            zeros = subprocess.Popen(["cat", "/dev/zero"], stdout=subprocess.PIPE)
+            process = subprocess.Popen(COMMAND + ["lookup"], cwd=work, stdin=zeros.stdout,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            zeros.stdout.close()
+            try:
+                ready, _, _ = select.select([process.stdout], [], [], 30)
+                self.assertTrue(ready, "no answer within 30 s")
+                self.assertEqual(process.stdout.readline().replace(b"\r\n", b"\n"),
+                                 b"error: standard input, line 1: the line is longer than 1024 "
+                                 b"bytes, longer than any point can be\n")
+            finally:
+                for child in (zeros, process):
+                    child.kill()
+                    child.wait()
+                process.stdout.close()
+                process.stderr.close()
+
     def test_help_describes_both_commands(self):
         result = subprocess.run(COMMAND + ["lookup", "--help"], capture_output=True, timeout=60)
         self.assertEqual(result.returncode, 0)

@@ -34,35 +34,50 @@ bool InputLines::Fill() {
 
 InputLines::Result InputLines::next(std::string& line) {
   line.clear();
-  bool tooLong = false;
+  // The rest of a line already given as too long.
+  while (skipping_) {
+    if (next_ == end_ && !Fill()) {
+      return Result::End;
+    }
+    const auto lineEnd = std::find(buffer_.begin() + static_cast<std::ptrdiff_t>(next_),
+                                   buffer_.begin() + static_cast<std::ptrdiff_t>(end_), '\n');
+    next_ = static_cast<std::size_t>(lineEnd - buffer_.begin());
+    if (next_ < end_) {
+      ++next_;
+      skipping_ = false;
+    }
+  }
   for (;;) {
     if (next_ == end_ && !Fill()) {
-      if (line.empty() && !tooLong) {
+      if (line.empty()) {
         return Result::End;
       }
-      tooLong = tooLong || line.size() > longestLine_;
       break;
     }
     const auto from = buffer_.begin() + static_cast<std::ptrdiff_t>(next_);
-    const auto to = buffer_.begin() + static_cast<std::ptrdiff_t>(end_);
-    const auto lineEnd = std::find(from, to, '\n');
+    const auto lineEnd = std::find(from, buffer_.begin() + static_cast<std::ptrdiff_t>(end_), '\n');
     // One byte past the bound is held, for a CR whose LF is still to come.
     const auto available = static_cast<std::size_t>(lineEnd - from);
-    const std::size_t take = tooLong ? 0 : std::min(available, longestLine_ + 1 - line.size());
+    const std::size_t take = std::min(available, longestLine_ + 1 - line.size());
     line.append(from, from + static_cast<std::ptrdiff_t>(take));
-    tooLong = tooLong || take < available;
-    next_ = static_cast<std::size_t>(lineEnd - buffer_.begin());
-    if (lineEnd != to) {
+    next_ += take;
+    if (take < available) {
+      // Given as too long at once, so that endless input without a line end is answered.
+      skipping_ = true;
+      ++number_;
+      line.clear();
+      return Result::TooLong;
+    }
+    if (next_ < end_) {
       ++next_;
       if (!line.empty() && line.back() == '\r') {
         line.pop_back();
       }
-      tooLong = tooLong || line.size() > longestLine_;
       break;
     }
   }
   ++number_;
-  if (tooLong) {
+  if (line.size() > longestLine_) {
     line.clear();
     return Result::TooLong;
   }

@@ -18,9 +18,9 @@ class InputLines {
   // the answers so far, so that a program that writes a line and waits gets its answer.
   InputLines(std::size_t longestLine, void (*beforeWaiting)(void*), void* context);
 
-  // The next line, without its line end (LF or CR LF), in `line`; TooLong once the line has
-  // passed the bound (the rest of it is skipped); End at the end of the input. A failed read
-  // throws std::system_error: it is never taken for the end of the input.
+  // The next line, without its line end (LF or CR LF), in `line`; TooLong as soon as the line
+  // has passed the bound (the next call skips the rest of it); End at the end of the input.
+  // A failed read throws std::system_error: it is never taken for the end of the input.
   Result next(std::string& line);
 
   // The 1-based number of the line last given.
@@ -36,6 +36,7 @@ class InputLines {
   std::size_t next_ = 0;
   std::size_t end_ = 0;
   bool atEnd_ = false;
+  bool skipping_ = false;
   std::int64_t number_ = 0;
 };
 
