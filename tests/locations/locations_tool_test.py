@@ -384,9 +384,49 @@ class ToolTest(unittest.TestCase):
                              "output: No space left on device\n")
             self.assertEqual(result.returncode, 1)
 
+    def test_windows_console_shows_every_letter(self):
+        if not WINE:
+            self.skipTest("for the Windows program under wine")
+        # Wine gives a program whose standard streams are a terminal a Windows console,
+        # which shows the terminal what the program wrote to it (with control sequences of
+        # its own around it).
+        # (list, arguments, what the console shows)
+        cases = [
+            (EXAMPLE, ["lookup", "5", "10", "10"],
+             "[Caf\u00e9 \u20ac] Teleport coordinates: 2, 2, 5"),
+            (ESCAPES, ["lookup", "0", "1", "1"],
+             "[Bell\\x07 \\x1B[2J\\x9D] Teleport coordinates: 0, 0, 0"),
+        ]
+        for data, args, shown in cases:
+            with self.subTest(" ".join(args)), \
+                    tempfile.TemporaryDirectory(prefix="tolvarn-locations-") as work:
+                with open(os.path.join(work, "location.txt"), "wb") as f:
+                    f.write(data)
+                controller, terminal = pty.openpty()
+                try:
+                    result = subprocess.run(COMMAND + args, cwd=work, stdin=terminal,
+                                            stdout=terminal, stderr=subprocess.PIPE, timeout=60)
+                    os.close(terminal)
+                    terminal = None
+                    out = b""
+                    while True:
+                        try:
+                            piece = os.read(controller, 65536)
+                        except OSError:  # the terminal's other end is closed
+                            break
+                        if not piece:
+                            break
+                        out += piece
+                finally:
+                    if terminal is not None:
+                        os.close(terminal)
+                    os.close(controller)
+                self.assertEqual(result.returncode, 0)
+                self.assertIn(shown, out.decode("utf-8", "replace"))
+
     def test_names_reach_a_terminal_escaped(self):
         if WINE:
-            self.skipTest("a terminal under wine is no Windows console")
+            self.skipTest("a terminal under wine is a Windows console: tested above")
         # (arguments, what the terminal shows; it ends each line with CR LF)
         cases = [
             (["lookup", "0", "1", "1"],
