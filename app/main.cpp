@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     }
   }
   // Level 0 decodes on other cores while the toolkit starts; the window's load takes it.
-  tolvarn::viewer::frmMain::PrefetchFirstLevel();
+  tolvarn::viewer::frmMain::prefetchFirstLevel();
   tolvarn::platform::Application app(argc, argv, "Tolvarn teleport location tool");
   // The program reads its files from the folder it was started in; a web page, from the
   // folder it was served from.

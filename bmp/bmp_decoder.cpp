@@ -24,15 +24,16 @@ BmpDecoder::BmpDecoder(const ByteSource& source, std::string name)
       format_(ReadBmpFormat(source, name_)),
       rows_(format_, name_) {}
 
-void BmpDecoder::Decode(std::uint32_t* pixels, std::size_t stride,
+void BmpDecoder::decode(std::uint32_t* pixels, std::size_t stride,
                         const DecodeOptions& options) const {
   const auto rows = static_cast<std::uint64_t>(format_.height);
   if (format_.layout == Layout::Rle8 || format_.layout == Layout::Rle4) {
     const std::size_t piece = options.bandBytes != 0 ? options.bandBytes : kDefaultBandBytes;
     RleDecoder(source_, format_, name_)
-        .Decode(pixels, stride, Threads(options, rows), piece, UsableVectorLevel(options.vectors));
+        .decode(pixels, stride, threadCount(options, rows), piece,
+                UsableVectorLevel(options.vectors));
   } else {
-    DecodeFileRows(0, rows, pixels, stride, options);
+    decodeFileRows(0, rows, pixels, stride, options);
   }
 }
 
@@ -54,10 +55,10 @@ void BmpDecoder::decodeRows(int top, int bottom, std::uint32_t* pixels, std::siz
   bottom = std::clamp(bottom, top, format_.height);
   // A bottom-up file holds the picture's top rows at its end.
   const auto first = static_cast<std::uint64_t>(format_.topDown ? top : format_.height - bottom);
-  DecodeFileRows(first, first + static_cast<std::uint64_t>(bottom - top), pixels, stride, options);
+  decodeFileRows(first, first + static_cast<std::uint64_t>(bottom - top), pixels, stride, options);
 }
 
-unsigned BmpDecoder::Threads(const DecodeOptions& options, std::uint64_t rows) const {
+unsigned BmpDecoder::threadCount(const DecodeOptions& options, std::uint64_t rows) const {
   std::uint64_t threads = options.threads;
   if (threads == 0) {
     const std::uint64_t whole = std::max(format_.dataSize, std::uint64_t{4} * width() * height());
@@ -68,34 +69,34 @@ unsigned BmpDecoder::Threads(const DecodeOptions& options, std::uint64_t rows) c
   return static_cast<unsigned>(std::min<std::uint64_t>(threads, std::max<std::uint64_t>(rows, 1)));
 }
 
-void BmpDecoder::DecodeFileRows(std::uint64_t firstRow, std::uint64_t endRow, std::uint32_t* pixels,
+void BmpDecoder::decodeFileRows(std::uint64_t firstRow, std::uint64_t endRow, std::uint32_t* pixels,
                                 std::size_t stride, const DecodeOptions& options) const {
   const std::uint64_t rows = endRow - firstRow;
   if (rows == 0) {
     return;
   }
-  const std::uint64_t threads = Threads(options, rows);
+  const std::uint64_t threads = threadCount(options, rows);
   const std::size_t band = options.bandBytes != 0 ? options.bandBytes : kDefaultBandBytes;
   const std::uint64_t rowsPerRead = std::max<std::uint64_t>(1, band / format_.rowBytes);
   const VectorLevel level = UsableVectorLevel(options.vectors);
   // Share t converts the file's rows firstRow + [t * rows / threads, (t + 1) * rows / threads).
   RunShares(threads, [&](std::size_t share) {
-    DecodeBand(firstRow + share * rows / threads, firstRow + (share + 1) * rows / threads,
+    decodeBand(firstRow + share * rows / threads, firstRow + (share + 1) * rows / threads,
                rowsPerRead, pixels, stride, level);
   });
 }
 
-void BmpDecoder::DecodeBand(std::uint64_t firstRow, std::uint64_t endRow, std::uint64_t rowsPerRead,
+void BmpDecoder::decodeBand(std::uint64_t firstRow, std::uint64_t endRow, std::uint64_t rowsPerRead,
                             std::uint32_t* pixels, std::size_t stride, VectorLevel level) const {
   const std::uint64_t rowBytes = format_.rowBytes;
   std::vector<std::uint8_t> buffer(std::min(rowsPerRead, endRow - firstRow) * rowBytes);
   for (std::uint64_t row = firstRow; row < endRow; row += rowsPerRead) {
     const std::uint64_t count = std::min(rowsPerRead, endRow - row);
-    source_.ReadAt(format_.dataOffset + row * rowBytes, std::span(buffer.data(), count * rowBytes));
+    source_.readAt(format_.dataOffset + row * rowBytes, std::span(buffer.data(), count * rowBytes));
     for (std::uint64_t i = 0; i < count; ++i) {
       const std::uint64_t fileRow = row + i;
       const int y = static_cast<int>(format_.topDown ? fileRow : format_.height - 1 - fileRow);
-      rows_.Convert(buffer.data() + i * rowBytes, pixels + static_cast<std::size_t>(y) * stride, y,
+      rows_.convert(buffer.data() + i * rowBytes, pixels + static_cast<std::size_t>(y) * stride, y,
                     level);
     }
   }

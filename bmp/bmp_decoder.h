@@ -40,7 +40,7 @@ class BmpDecoder {
   // least width()). Throws BadPicture for faults found only in the pixel data (a palette
   // index past the palette, bad run-length data), and passes on the source's read failures;
   // the buffer's contents are then undefined.
-  void Decode(std::uint32_t* pixels, std::size_t stride, const DecodeOptions& options = {}) const;
+  void decode(std::uint32_t* pixels, std::size_t stride, const DecodeOptions& options = {}) const;
 
   // Whether every row decodes without a fault of the file's own, so that rows can be
   // decoded apart and later: false for run-length data and for a palette shorter than its
@@ -54,10 +54,10 @@ class BmpDecoder {
                   const DecodeOptions& options = {}) const;
 
  private:
-  unsigned Threads(const DecodeOptions& options, std::uint64_t rows) const;
-  void DecodeFileRows(std::uint64_t firstRow, std::uint64_t endRow, std::uint32_t* pixels,
+  unsigned threadCount(const DecodeOptions& options, std::uint64_t rows) const;
+  void decodeFileRows(std::uint64_t firstRow, std::uint64_t endRow, std::uint32_t* pixels,
                       std::size_t stride, const DecodeOptions& options) const;
-  void DecodeBand(std::uint64_t firstRow, std::uint64_t endRow, std::uint64_t rowsPerRead,
+  void decodeBand(std::uint64_t firstRow, std::uint64_t endRow, std::uint64_t rowsPerRead,
                   std::uint32_t* pixels, std::size_t stride, VectorLevel level) const;
 
   const ByteSource& source_;

@@ -75,46 +75,46 @@ class FormatReader {
  public:
   FormatReader(const ByteSource& source, const std::string& name) : source_(source), name_(name) {}
 
-  BmpFormat Read() {
-    ReadHeaders();
-    CheckSize();
-    ChooseLayout();
+  BmpFormat read() {
+    readHeaders();
+    checkSize();
+    chooseLayout();
     if (format_.layout == Layout::Masked16 || format_.layout == Layout::Masked32) {
-      ReadMasks();
+      readMasks();
     }
-    CheckDataOffset();
-    ReadPalette();
-    CheckDataFits();
+    checkDataOffset();
+    readPalette();
+    checkDataFits();
     return format_;
   }
 
  private:
-  [[noreturn]] void Reject(const std::string& reason) const { RejectPicture(name_, reason); }
+  [[noreturn]] void reject(const std::string& reason) const { RejectPicture(name_, reason); }
 
-  void ReadHeaders() {
+  void readHeaders() {
     const std::uint64_t fileSize = source_.size();
     std::uint8_t head[kFileHeaderBytes + 4] = {};
-    source_.ReadAt(0, std::span(head, std::min<std::uint64_t>(fileSize, sizeof head)));
+    source_.readAt(0, std::span(head, std::min<std::uint64_t>(fileSize, sizeof head)));
     if (fileSize < 2 || head[0] != 'B' || head[1] != 'M') {
-      Reject("it does not begin with the BMP signature \"BM\"");
+      reject("it does not begin with the BMP signature \"BM\"");
     }
     if (fileSize < sizeof head) {
-      Reject("the file ends at byte " + Num(fileSize) + " inside its file header");
+      reject("the file ends at byte " + Num(fileSize) + " inside its file header");
     }
     header_.fileSize = fileSize;
     format_.dataOffset = U32(head + 10);
     header_.infoSize = U32(head + 14);
     if (!KnownInfoSize(header_.infoSize)) {
-      Reject("its info header size " + Num(std::uint64_t{header_.infoSize}) +
+      reject("its info header size " + Num(std::uint64_t{header_.infoSize}) +
              " is none of 12, 16, 40, 52, 56, 64, 108 and 124");
     }
     headersEnd_ = kFileHeaderBytes + header_.infoSize;
     if (fileSize < headersEnd_) {
-      Reject("the file ends at byte " + Num(fileSize) + " inside its " +
+      reject("the file ends at byte " + Num(fileSize) + " inside its " +
              Num(std::uint64_t{header_.infoSize}) + "-byte info header");
     }
     const std::uint8_t* info = header_.info;
-    source_.ReadAt(kFileHeaderBytes, std::span(header_.info, header_.infoSize));
+    source_.readAt(kFileHeaderBytes, std::span(header_.info, header_.infoSize));
     if (header_.core()) {
       header_.width = U16(info + 4);
       header_.height = U16(info + 6);
@@ -133,31 +133,31 @@ class FormatReader {
     }
   }
 
-  void CheckSize() {
+  void checkSize() {
     if (header_.planes != 1) {
-      Reject("its plane count is " + Num(std::uint64_t{header_.planes}) + ", not 1");
+      reject("its plane count is " + Num(std::uint64_t{header_.planes}) + ", not 1");
     }
     const std::int64_t width = header_.width;
     const std::int64_t height = header_.height;
     if (width < 1 || width > kMaxPictureSide) {
-      Reject("its width " + Num(width) + " is outside 1 to " + Num(std::int64_t{kMaxPictureSide}));
+      reject("its width " + Num(width) + " is outside 1 to " + Num(std::int64_t{kMaxPictureSide}));
     }
     format_.topDown = height < 0;
     const std::int64_t rows = format_.topDown ? -height : height;
     if (rows < 1 || rows > kMaxPictureSide) {
-      Reject("its height " + Num(height) + " is outside 1 to " +
+      reject("its height " + Num(height) + " is outside 1 to " +
              Num(std::int64_t{kMaxPictureSide}) + " rows, bottom-up or top-down");
     }
     format_.width = static_cast<int>(width);
     format_.height = static_cast<int>(rows);
     const std::uint64_t decodedBytes = std::uint64_t{4} * format_.width * format_.height;
     if (decodedBytes > kMaxDecodedBytes) {
-      Reject("its " + Num(width) + " x " + Num(rows) + " pixels would take " + Num(decodedBytes) +
+      reject("its " + Num(width) + " x " + Num(rows) + " pixels would take " + Num(decodedBytes) +
              " bytes decoded, more than the " + Num(kMaxDecodedBytes) + " allowed");
     }
   }
 
-  void ChooseLayout() {
+  void chooseLayout() {
     const int bitCount = format_.bitCount;
     const std::string bitCountText = Num(std::uint64_t(bitCount));
     const std::uint32_t compression = header_.compression;
@@ -180,17 +180,17 @@ class FormatReader {
             format_.layout = Layout::Bgrx32;
             return;
           default:
-            Reject("its bit count " + bitCountText + " is none of 1, 2, 4, 8, 16, 24 and 32");
+            reject("its bit count " + bitCountText + " is none of 1, 2, 4, 8, 16, 24 and 32");
         }
       case kRle8:
       case kRle4: {
         const int expected = compression == kRle8 ? 8 : 4;
         if (bitCount != expected) {
-          Reject("it is run-length compressed for " + Num(std::uint64_t(expected)) +
+          reject("it is run-length compressed for " + Num(std::uint64_t(expected)) +
                  "-bit pixels but its bit count is " + bitCountText);
         }
         if (format_.topDown) {
-          Reject("it is run-length compressed and top-down, which cannot be");
+          reject("it is run-length compressed and top-down, which cannot be");
         }
         format_.layout = compression == kRle8 ? Layout::Rle8 : Layout::Rle4;
         return;
@@ -198,27 +198,27 @@ class FormatReader {
       case kBitFields:
       case kAlphaBitFields:
         if (header_.os2Full() && compression == kBitFields) {
-          Reject("it is compressed with OS/2 Huffman coding, which is not supported");
+          reject("it is compressed with OS/2 Huffman coding, which is not supported");
         }
         if (bitCount != 16 && bitCount != 32) {
-          Reject("it has colour masks but its bit count " + bitCountText + " is neither 16 nor 32");
+          reject("it has colour masks but its bit count " + bitCountText + " is neither 16 nor 32");
         }
         format_.layout = bitCount == 16 ? Layout::Masked16 : Layout::Masked32;
         return;
       case kJpeg:
-        Reject(header_.os2Full()
+        reject(header_.os2Full()
                    ? "it is compressed with OS/2 24-bit run-length coding, which is not supported"
                    : "it holds an embedded JPEG picture, which is not supported");
       case kPng:
-        Reject("it holds an embedded PNG picture, which is not supported");
+        reject("it holds an embedded PNG picture, which is not supported");
       default:
-        Reject("its compression method " + Num(std::uint64_t{compression}) + " is unknown");
+        reject("its compression method " + Num(std::uint64_t{compression}) + " is unknown");
     }
   }
 
   // The masks of a bit-fields file, inside a long enough info header or after it; a 16-bit
   // file without bit fields has the 5-5-5 masks.
-  void ReadMasks() {
+  void readMasks() {
     std::array<std::uint32_t, 3> masks = {0x7C00, 0x03E0, 0x001F};
     const std::uint32_t compression = header_.compression;
     if (compression == kBitFields || compression == kAlphaBitFields) {
@@ -227,9 +227,9 @@ class FormatReader {
       if (header_.infoSize < 52 || header_.os2Full()) {
         const std::uint64_t maskBytes = compression == kAlphaBitFields ? 16 : 12;
         if (header_.fileSize < headersEnd_ + maskBytes) {
-          Reject("the file ends at byte " + Num(header_.fileSize) + " inside its colour masks");
+          reject("the file ends at byte " + Num(header_.fileSize) + " inside its colour masks");
         }
-        source_.ReadAt(headersEnd_, std::span(stored, maskBytes));
+        source_.readAt(headersEnd_, std::span(stored, maskBytes));
         headersEnd_ += maskBytes;
         from = stored;
       }
@@ -237,25 +237,25 @@ class FormatReader {
         masks[c] = U32(from + 4 * c);
       }
     }
-    CheckMasks(masks);
+    checkMasks(masks);
   }
 
-  void CheckMasks(const std::array<std::uint32_t, 3>& masks) {
+  void checkMasks(const std::array<std::uint32_t, 3>& masks) {
     static constexpr const char* kNames[3] = {"red", "green", "blue"};
     for (int c = 0; c < 3; ++c) {
       Channel& channel = format_.channels[c];
       channel.mask = masks[c];
       const std::string which = std::string("its ") + kNames[c] + " colour mask ";
       if (channel.mask == 0) {
-        Reject(which + "is empty");
+        reject(which + "is empty");
       }
       if (format_.bitCount == 16 && channel.mask > 0xFFFF) {
-        Reject(which + Hex(channel.mask) + " has bits outside the 16-bit pixel");
+        reject(which + Hex(channel.mask) + " has bits outside the 16-bit pixel");
       }
       channel.shift = std::countr_zero(channel.mask);
       const std::uint32_t bits = channel.mask >> channel.shift;
       if ((bits & (bits + 1)) != 0) {
-        Reject(which + Hex(channel.mask) + " is not one run of bits");
+        reject(which + Hex(channel.mask) + " is not one run of bits");
       }
       channel.bits = std::popcount(bits);
     }
@@ -263,26 +263,26 @@ class FormatReader {
     const std::uint32_t g = masks[1];
     const std::uint32_t b = masks[2];
     if ((r & g) != 0 || (r & b) != 0 || (g & b) != 0) {
-      Reject("its colour masks " + Hex(r) + ", " + Hex(g) + " and " + Hex(b) + " overlap");
+      reject("its colour masks " + Hex(r) + ", " + Hex(g) + " and " + Hex(b) + " overlap");
     }
     if (format_.layout == Layout::Masked32 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF) {
       format_.layout = Layout::Bgrx32;
     }
   }
 
-  void CheckDataOffset() const {
+  void checkDataOffset() const {
     const std::uint64_t offset = format_.dataOffset;
     if (offset < headersEnd_) {
-      Reject("its pixel data offset " + Num(offset) +
+      reject("its pixel data offset " + Num(offset) +
              " lies inside its headers, which end at byte " + Num(headersEnd_));
     }
     if (offset > header_.fileSize) {
-      Reject("its pixel data offset " + Num(offset) + " lies past the end of the file at byte " +
+      reject("its pixel data offset " + Num(offset) + " lies past the end of the file at byte " +
              Num(header_.fileSize));
     }
   }
 
-  void ReadPalette() {
+  void readPalette() {
     const bool indexed = format_.bitCount <= 8;
     const bool core = header_.core();
     const std::uint64_t dataOffset = format_.dataOffset;
@@ -293,7 +293,7 @@ class FormatReader {
         // The core header has no colour count: the palette fills the room before the pixels.
         count = std::min(full, (dataOffset - headersEnd_) / 3);
         if (count == 0) {
-          Reject("it has no room for a palette before its pixel data at byte " + Num(dataOffset));
+          reject("it has no room for a palette before its pixel data at byte " + Num(dataOffset));
         }
       } else if (count == 0) {
         count = full;
@@ -304,7 +304,7 @@ class FormatReader {
     const int entrySize = core ? 3 : 4;
     const std::uint64_t paletteEnd = headersEnd_ + count * entrySize;
     if (paletteEnd > dataOffset) {
-      Reject("its palette of " + Colours(count) + " runs to byte " + Num(paletteEnd) +
+      reject("its palette of " + Colours(count) + " runs to byte " + Num(paletteEnd) +
              ", past the start of its pixel data at byte " + Num(dataOffset));
     }
     if (!indexed) {
@@ -312,7 +312,7 @@ class FormatReader {
     }
     const std::uint64_t used = std::min(count, std::uint64_t{1} << format_.bitCount);
     std::uint8_t bytes[256 * 4];
-    source_.ReadAt(headersEnd_, std::span(bytes, used * entrySize));
+    source_.readAt(headersEnd_, std::span(bytes, used * entrySize));
     for (std::uint64_t i = 0; i < used; ++i) {
       const std::uint8_t* entry = bytes + i * entrySize;
       format_.palette[i] =
@@ -321,7 +321,7 @@ class FormatReader {
     format_.paletteCount = static_cast<int>(used);
   }
 
-  void CheckDataFits() {
+  void checkDataFits() {
     std::uint64_t declared = 0;
     const std::uint64_t sizeImage = header_.sizeImage;
     const std::uint64_t fileSize = header_.fileSize;
@@ -335,7 +335,7 @@ class FormatReader {
       declared = std::max(format_.dataSize, sizeImage);
     }
     if (format_.dataOffset + declared > fileSize) {
-      Reject("the file ends at byte " + Num(fileSize) + " but its pixel data runs to byte " +
+      reject("the file ends at byte " + Num(fileSize) + " but its pixel data runs to byte " +
              Num(format_.dataOffset + declared));
     }
   }
@@ -350,7 +350,7 @@ class FormatReader {
 }  // namespace
 
 BmpFormat ReadBmpFormat(const ByteSource& source, const std::string& name) {
-  return FormatReader(source, name).Read();
+  return FormatReader(source, name).read();
 }
 
 void RejectPicture(const std::string& name, const std::string& reason) {

@@ -4,7 +4,7 @@
 
 namespace tolvarn::bmp {
 
-void MemorySource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
+void MemorySource::readAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
   if (out.empty()) {
     return;  // an empty span may have no address, which memcpy must not get
   }

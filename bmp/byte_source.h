@@ -18,7 +18,7 @@ class ByteSource {
   virtual std::uint64_t size() const = 0;
   // Fills `out` with the bytes from `offset` on; the caller keeps offset + out.size() within
   // size(). Safe to call from several threads at once. Throws FatalError when reading fails.
-  virtual void ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const = 0;
+  virtual void readAt(std::uint64_t offset, std::span<std::uint8_t> out) const = 0;
 };
 
 // Bytes already in memory; the caller keeps them alive.
@@ -26,7 +26,7 @@ class MemorySource final : public ByteSource {
  public:
   explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
   std::uint64_t size() const override { return bytes_.size(); }
-  void ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override;
+  void readAt(std::uint64_t offset, std::span<std::uint8_t> out) const override;
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -43,8 +43,8 @@ class FileSource final : public ByteSource {
   std::uint64_t size() const override { return file_.size(); }
   // Throws CannotOpenFile with the system's reason, or ReadPastEndOfFile when the file has
   // become shorter since it was opened.
-  void ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override {
-    file_.ReadAt(offset, out);
+  void readAt(std::uint64_t offset, std::span<std::uint8_t> out) const override {
+    file_.readAt(offset, out);
   }
 
  private:

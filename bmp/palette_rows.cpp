@@ -177,13 +177,13 @@ Palette4::Palette4(const std::uint32_t* palette) {
   }
 }
 
-std::uint64_t Palette4::Pair(std::uint8_t byte) const {
+std::uint64_t Palette4::pair(std::uint8_t byte) const {
   std::uint64_t pair;
   std::memcpy(&pair, pairs_.data() + 2 * byte, 8);
   return pair;
 }
 
-void Palette4::LookUp(const std::uint8_t* bytes, std::uint32_t* out, int count,
+void Palette4::lookUp(const std::uint8_t* bytes, std::uint32_t* out, int count,
                       [[maybe_unused]] VectorLevel level) const {
   int done = 0;
 #if defined(TOLVARN_AVX2_KERNELS)
@@ -196,10 +196,10 @@ void Palette4::LookUp(const std::uint8_t* bytes, std::uint32_t* out, int count,
     done = LookUpNibblesSsse3(bytes, out, count, planes_.data());
   }
 #endif
-  LookUpPlain(bytes + done / 2, out + done, count - done);
+  lookUpPlain(bytes + done / 2, out + done, count - done);
 }
 
-void Palette4::LookUpPlain(const std::uint8_t* bytes, std::uint32_t* out, int count) const {
+void Palette4::lookUpPlain(const std::uint8_t* bytes, std::uint32_t* out, int count) const {
   const int whole = count / 2;
   for (int i = 0; i < whole; ++i) {
     std::memcpy(out + 2 * i, pairs_.data() + 2 * bytes[i], 8);

@@ -18,13 +18,13 @@ class Palette4 {
   explicit Palette4(const std::uint32_t* palette);
 
   // The colours of `count` pixels from `bytes` on.
-  void LookUp(const std::uint8_t* bytes, std::uint32_t* out, int count, VectorLevel level) const;
+  void lookUp(const std::uint8_t* bytes, std::uint32_t* out, int count, VectorLevel level) const;
 
   // The two colours of a byte's pixels, as they lie in memory.
-  std::uint64_t Pair(std::uint8_t byte) const;
+  std::uint64_t pair(std::uint8_t byte) const;
 
  private:
-  void LookUpPlain(const std::uint8_t* bytes, std::uint32_t* out, int count) const;
+  void lookUpPlain(const std::uint8_t* bytes, std::uint32_t* out, int count) const;
 
   std::array<std::uint32_t, 512> pairs_{};
   // Byte k of the 16 colours, as a vector shuffle looks them up.

@@ -24,7 +24,7 @@ Kept& TheKept() {
 
 }  // namespace
 
-PixelBuffer PixelBuffer::Reuse(std::size_t bytes) {
+PixelBuffer PixelBuffer::reuse(std::size_t bytes) {
   {
     Kept& kept = TheKept();
     const std::lock_guard lock(kept.mutex);
@@ -33,10 +33,10 @@ PixelBuffer PixelBuffer::Reuse(std::size_t bytes) {
     }
     kept.buffer = PixelBuffer();
   }
-  return Allocate(bytes);
+  return allocate(bytes);
 }
 
-void PixelBuffer::Recycle(PixelBuffer buffer) {
+void PixelBuffer::recycle(PixelBuffer buffer) {
   Kept& kept = TheKept();
   const std::lock_guard lock(kept.mutex);
   if (buffer.bytes_ > kept.buffer.bytes_) {
@@ -44,7 +44,7 @@ void PixelBuffer::Recycle(PixelBuffer buffer) {
   }
 }
 
-PixelBuffer PixelBuffer::Allocate(std::size_t bytes) {
+PixelBuffer PixelBuffer::allocate(std::size_t bytes) {
   if (bytes == 0) {
     return {};
   }
@@ -59,7 +59,7 @@ PixelBuffer PixelBuffer::Allocate(std::size_t bytes) {
   return PixelBuffer(static_cast<std::uint32_t*>(data), bytes, 0);
 }
 
-PixelBuffer::~PixelBuffer() { Release(); }
+PixelBuffer::~PixelBuffer() { release(); }
 
 PixelBuffer::PixelBuffer(PixelBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
@@ -68,7 +68,7 @@ PixelBuffer::PixelBuffer(PixelBuffer&& other) noexcept
 
 PixelBuffer& PixelBuffer::operator=(PixelBuffer&& other) noexcept {
   if (this != &other) {
-    Release();
+    release();
     data_ = std::exchange(other.data_, nullptr);
     bytes_ = std::exchange(other.bytes_, 0);
     mapped_ = std::exchange(other.mapped_, 0);
@@ -76,7 +76,7 @@ PixelBuffer& PixelBuffer::operator=(PixelBuffer&& other) noexcept {
   return *this;
 }
 
-void PixelBuffer::Release() noexcept {
+void PixelBuffer::release() noexcept {
   if (data_ == nullptr) {
     return;
   }

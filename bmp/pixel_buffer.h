@@ -13,13 +13,13 @@ class PixelBuffer {
  public:
   PixelBuffer() = default;
   // Fresh memory; an empty buffer when the memory cannot be had.
-  static PixelBuffer Allocate(std::size_t bytes);
+  static PixelBuffer allocate(std::size_t bytes);
   // The kept buffer when it holds `bytes`, else fresh memory (the kept buffer, too small,
   // is returned to the system first); an empty buffer when the memory cannot be had.
-  static PixelBuffer Reuse(std::size_t bytes);
+  static PixelBuffer reuse(std::size_t bytes);
   // Keeps the buffer for Reuse, unless the one kept is larger: one buffer is kept, so that
   // memory stays near one picture's. Safe from any thread.
-  static void Recycle(PixelBuffer buffer);
+  static void recycle(PixelBuffer buffer);
 
   ~PixelBuffer();
   PixelBuffer(PixelBuffer&& other) noexcept;
@@ -33,7 +33,7 @@ class PixelBuffer {
  private:
   PixelBuffer(std::uint32_t* data, std::size_t bytes, std::size_t mapped)
       : data_(data), bytes_(bytes), mapped_(mapped) {}
-  void Release() noexcept;
+  void release() noexcept;
 
   std::uint32_t* data_ = nullptr;
   std::size_t bytes_ = 0;

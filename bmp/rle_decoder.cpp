@@ -63,17 +63,17 @@ class RleStream {
                 kLongestCode) {}
 
   // Makes the next n bytes readable at data(); false when the data ends sooner.
-  bool Have(std::size_t n) { return held_ - at_ >= n || Refill(n); }
+  bool have(std::size_t n) { return held_ - at_ >= n || refill(n); }
   const std::uint8_t* data() const { return buffer_.data() + at_; }
   // The bytes readable at data() without reading more.
   std::size_t held() const { return held_ - at_; }
-  void Skip(std::size_t n) { at_ += n; }
+  void skip(std::size_t n) { at_ += n; }
   // The file offset of data().
   std::uint64_t offset() const { return start_ + at_; }
   std::uint64_t end() const { return end_; }
 
  private:
-  bool Refill(std::size_t n) {
+  bool refill(std::size_t n) {
     const std::size_t kept = held_ - at_;
     std::memmove(buffer_.data(), buffer_.data() + at_, kept);
     start_ += at_;
@@ -82,7 +82,7 @@ class RleStream {
     const std::uint64_t left = end_ - (start_ + held_);
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(std::max(piece_, n - kept), left));
-    source_.ReadAt(start_ + held_, std::span(buffer_.data() + held_, want));
+    source_.readAt(start_ + held_, std::span(buffer_.data() + held_, want));
     held_ += want;
     return held_ >= n;
   }
@@ -114,17 +114,17 @@ class Canvas {
   Canvas(std::uint32_t* pixels, std::size_t stride, int width, int height)
       : pixels_(pixels), stride_(stride), width_(width), height_(height) {}
 
-  std::uint32_t* At(Position p) const {
+  std::uint32_t* at(Position p) const {
     return pixels_ + static_cast<std::size_t>(height_ - 1 - p.y) * stride_ + p.x;
   }
 
   // Skipped pixels, up to `to` in file order, take the colour.
-  void Fill(Position& from, Position to, std::uint32_t colour) const {
+  void fill(Position& from, Position to, std::uint32_t colour) const {
     for (; from.y < to.y; ++from.y, from.x = 0) {
-      std::fill(At(from), At(from) + (width_ - from.x), colour);
+      std::fill(at(from), at(from) + (width_ - from.x), colour);
     }
     if (from.y < height_) {
-      std::fill(At(from), At(from) + (to.x - from.x), colour);
+      std::fill(at(from), at(from) + (to.x - from.x), colour);
     }
     from.x = to.x;
   }
@@ -151,7 +151,7 @@ class RleRun {
     };
     for (unsigned value = 0; value < 256; ++value) {
       if (format.layout == Layout::Rle4) {
-        patterns_[value] = palette4_.Pair(static_cast<std::uint8_t>(value));
+        patterns_[value] = palette4_.pair(static_cast<std::uint8_t>(value));
         longest_[value] = !known(value >> 4) ? 0 : known(value & 15) ? 255 : 1;
       } else {
         const std::uint32_t twice[2] = {format.palette[value], format.palette[value]};
@@ -166,47 +166,47 @@ class RleRun {
   // Without a canvas, records in `starts` the first code at or after each of
   // `marks` (pixel counts in file order).
   template <bool Four, bool Paint>
-  void Run(RleStream& in, Position at, std::uint64_t stop, std::uint64_t ahead,
+  void run(RleStream& in, Position at, std::uint64_t stop, std::uint64_t ahead,
            const std::vector<std::uint64_t>& marks, std::vector<ShareStart>& starts) const;
 
  private:
-  [[noreturn]] void Reject(const std::string& reason) const { RejectPicture(name_, reason); }
-  [[noreturn]] void RejectIndex(std::uint64_t code, unsigned index) const {
-    Reject("its run-length data at byte " + Num(code) + " uses colour index " + Num(index) +
+  [[noreturn]] void reject(const std::string& reason) const { RejectPicture(name_, reason); }
+  [[noreturn]] void rejectIndex(std::uint64_t code, unsigned index) const {
+    reject("its run-length data at byte " + Num(code) + " uses colour index " + Num(index) +
            ", past its palette of " + Colours(static_cast<std::uint64_t>(format_.paletteCount)));
   }
-  std::uint32_t Colour(unsigned index, std::uint64_t code) const {
+  std::uint32_t colour(unsigned index, std::uint64_t code) const {
     if (index >= static_cast<unsigned>(format_.paletteCount)) {
-      RejectIndex(code, index);
+      rejectIndex(code, index);
     }
     return format_.palette[index];
   }
-  void CheckRun(Position at, unsigned count, std::uint64_t code) const {
+  void checkRun(Position at, unsigned count, std::uint64_t code) const {
     if (at.y >= format_.height) {
-      Reject("its run-length data at byte " + Num(code) + " lies past the last row");
+      reject("its run-length data at byte " + Num(code) + " lies past the last row");
     }
     if (at.x + static_cast<int>(count) > format_.width) {
-      Reject("its run-length data at byte " + Num(code) + " runs " + Num(count) +
+      reject("its run-length data at byte " + Num(code) + " runs " + Num(count) +
              " pixels from column " + Num(static_cast<std::uint64_t>(at.x)) +
              ", past the end of its row");
     }
   }
-  void PaintRuns(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
+  void paintRuns(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
                  std::uint64_t ahead) const;
-  void PaintRunsPlain(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
+  void paintRunsPlain(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
                       std::uint64_t ahead) const;
 #if defined(TOLVARN_AVX2_KERNELS)
-  void PaintRunsAvx2(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
+  void paintRunsAvx2(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
                      std::uint64_t ahead) const;
 #endif
-  inline __attribute__((always_inline)) void PaintRunsInline(RleStream& in, Position& at,
+  inline __attribute__((always_inline)) void paintRunsInline(RleStream& in, Position& at,
                                                              std::uint32_t* row, std::uint64_t stop,
                                                              std::uint64_t ahead) const;
   template <bool Four>
-  void PaintRun(std::uint32_t* out, unsigned count, unsigned value, std::uint64_t code,
+  void paintRun(std::uint32_t* out, unsigned count, unsigned value, std::uint64_t code,
                 std::uint64_t room) const;
   template <bool Four>
-  void PaintLiteral(std::uint32_t* out, const std::uint8_t* data, unsigned count,
+  void paintLiteral(std::uint32_t* out, const std::uint8_t* data, unsigned count,
                     std::uint64_t code) const;
 
   const BmpFormat& format_;
@@ -222,34 +222,34 @@ class RleRun {
   std::array<std::uint8_t, 256> longest_{};
 };
 
-void RleRun::PaintRuns(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
+void RleRun::paintRuns(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
                        std::uint64_t ahead) const {
 #if defined(TOLVARN_AVX2_KERNELS)
   if (level_ == VectorLevel::Avx2) {
-    PaintRunsAvx2(in, at, row, stop, ahead);
+    paintRunsAvx2(in, at, row, stop, ahead);
     return;
   }
 #endif
-  PaintRunsPlain(in, at, row, stop, ahead);
+  paintRunsPlain(in, at, row, stop, ahead);
 }
 
-void RleRun::PaintRunsPlain(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
+void RleRun::paintRunsPlain(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
                             std::uint64_t ahead) const {
-  PaintRunsInline(in, at, row, stop, ahead);
+  paintRunsInline(in, at, row, stop, ahead);
 }
 
 #if defined(TOLVARN_AVX2_KERNELS)
 TOLVARN_TARGET("avx2")
-void RleRun::PaintRunsAvx2(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
+void RleRun::paintRunsAvx2(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
                            std::uint64_t ahead) const {
-  PaintRunsInline(in, at, row, stop, ahead);
+  paintRunsInline(in, at, row, stop, ahead);
 }
 #endif
 
 // The codes of most pictures are mostly runs of a few dozen pixels, and what a run costs
 // beyond its stores is its checks: this loop takes runs alone, with the checks they need
 // and no more, and leaves every other code, and any run it would have to reject, to Run.
-void RleRun::PaintRunsInline(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
+void RleRun::paintRunsInline(RleStream& in, Position& at, std::uint32_t* row, std::uint64_t stop,
                              std::uint64_t ahead) const {
   const std::uint8_t* const first = in.data();
   const std::uint64_t bytes = std::min<std::uint64_t>(in.held(), stop - in.offset());
@@ -276,25 +276,25 @@ void RleRun::PaintRunsInline(RleStream& in, Position& at, std::uint32_t* row, st
     left -= count;
     room -= count;
   }
-  in.Skip(static_cast<std::size_t>(p - first));
+  in.skip(static_cast<std::size_t>(p - first));
   at.x = format_.width - static_cast<int>(left);
 }
 
 template <bool Four>
-void RleRun::PaintRun(std::uint32_t* out, unsigned count, unsigned value, std::uint64_t code,
+void RleRun::paintRun(std::uint32_t* out, unsigned count, unsigned value, std::uint64_t code,
                       std::uint64_t room) const {
-  Colour(Four ? value >> 4 : value, code);
+  colour(Four ? value >> 4 : value, code);
   if (Four && count > 1) {
-    Colour(value & 15, code);
+    colour(value & 15, code);
   }
   FillPattern(out, count, patterns_[value], static_cast<std::ptrdiff_t>(room));
 }
 
 template <bool Four>
-void RleRun::PaintLiteral(std::uint32_t* out, const std::uint8_t* data, unsigned count,
+void RleRun::paintLiteral(std::uint32_t* out, const std::uint8_t* data, unsigned count,
                           std::uint64_t code) const {
   if (Four) {
-    palette4_.LookUp(data, out, static_cast<int>(count), level_);
+    palette4_.lookUp(data, out, static_cast<int>(count), level_);
   } else {
     LookUp8(data, out, static_cast<int>(count), format_.palette.data(), level_);
   }
@@ -308,29 +308,29 @@ void RleRun::PaintLiteral(std::uint32_t* out, const std::uint8_t* data, unsigned
   }
   for (unsigned i = 0; i < count; ++i) {
     const unsigned index = Four ? (data[i / 2] >> ((i & 1) != 0 ? 0 : 4)) & 15 : data[i];
-    Colour(index, code);
+    colour(index, code);
   }
 }
 
 template <bool Four, bool Paint>
-void RleRun::Run(RleStream& in, Position at, std::uint64_t stop, std::uint64_t ahead,
+void RleRun::run(RleStream& in, Position at, std::uint64_t stop, std::uint64_t ahead,
                  const std::vector<std::uint64_t>& marks, std::vector<ShareStart>& starts) const {
   const int w = format_.width;
   const int h = format_.height;
   const std::uint32_t background = format_.palette[0];
   std::size_t nextMark = starts.size();
   // The first pixel of the position's row, kept as the codes move between rows.
-  std::uint32_t* row = Paint && at.y < h ? canvas_->At({0, at.y}) : nullptr;
+  std::uint32_t* row = Paint && at.y < h ? canvas_->at({0, at.y}) : nullptr;
   auto moveTo = [&](Position to) {
     if (Paint) {
-      canvas_->Fill(at, to, background);
-      row = to.y < h ? canvas_->At({0, to.y}) : nullptr;
+      canvas_->fill(at, to, background);
+      row = to.y < h ? canvas_->at({0, to.y}) : nullptr;
     }
     at = to;
   };
   for (;;) {
     if (Paint && row != nullptr) {
-      PaintRuns(in, at, row, stop, ahead);
+      paintRuns(in, at, row, stop, ahead);
     }
     const std::uint64_t code = in.offset();
     if (code == stop) {
@@ -341,20 +341,20 @@ void RleRun::Run(RleStream& in, Position at, std::uint64_t stop, std::uint64_t a
       starts.push_back({code, at});
       ++nextMark;
     }
-    if (!in.Have(2)) {
-      Reject("its run-length data ends at byte " + Num(in.end()) +
+    if (!in.have(2)) {
+      reject("its run-length data ends at byte " + Num(in.end()) +
              " without an end-of-picture marker");
     }
     const unsigned count = in.data()[0];
     const unsigned value = in.data()[1];
-    in.Skip(2);
+    in.skip(2);
     if (count > 0) {
-      CheckRun(at, count, code);
+      checkRun(at, count, code);
       if (Paint) {
         // Pixels past the run may be written up to the row's end and the share's.
         const std::uint64_t room = std::min<std::uint64_t>(
             static_cast<std::uint64_t>(w - at.x), ahead - (std::uint64_t{1} * at.y * w + at.x));
-        PaintRun<Four>(row + at.x, count, value, code, room);
+        paintRun<Four>(row + at.x, count, value, code, room);
       }
       at.x += static_cast<int>(count);
       continue;
@@ -362,7 +362,7 @@ void RleRun::Run(RleStream& in, Position at, std::uint64_t stop, std::uint64_t a
     switch (value) {
       case 0:  // end of line
         if (at.y >= h) {
-          Reject("its run-length data at byte " + Num(code) + " ends a line past the last row");
+          reject("its run-length data at byte " + Num(code) + " ends a line past the last row");
         }
         moveTo({0, at.y + 1});
         break;
@@ -370,14 +370,14 @@ void RleRun::Run(RleStream& in, Position at, std::uint64_t stop, std::uint64_t a
         moveTo({0, h});
         return;
       case 2: {  // move right and up
-        if (!in.Have(2)) {
-          Reject("its run-length data ends at byte " + Num(in.end()) +
+        if (!in.have(2)) {
+          reject("its run-length data ends at byte " + Num(in.end()) +
                  " without an end-of-picture marker");
         }
         const Position to{at.x + in.data()[0], at.y + in.data()[1]};
-        in.Skip(2);
+        in.skip(2);
         if (to.y >= h || to.x > w) {
-          Reject("its run-length data at byte " + Num(code) + " moves out of the picture");
+          reject("its run-length data at byte " + Num(code) + " moves out of the picture");
         }
         moveTo(to);
         break;
@@ -385,15 +385,15 @@ void RleRun::Run(RleStream& in, Position at, std::uint64_t stop, std::uint64_t a
       default: {  // a run of literal pixels, padded to an even number of bytes
         const unsigned bytes = Four ? (value + 1) / 2 : value;
         const unsigned padded = bytes + (bytes & 1);
-        if (!in.Have(padded)) {
-          Reject("its run-length data ends at byte " + Num(in.end()) +
+        if (!in.have(padded)) {
+          reject("its run-length data ends at byte " + Num(in.end()) +
                  " inside a run of literal pixels");
         }
-        CheckRun(at, value, code);
+        checkRun(at, value, code);
         if (Paint) {
-          PaintLiteral<Four>(row + at.x, in.data(), value, code);
+          paintLiteral<Four>(row + at.x, in.data(), value, code);
         }
-        in.Skip(padded);
+        in.skip(padded);
         at.x += static_cast<int>(value);
         break;
       }
@@ -403,7 +403,7 @@ void RleRun::Run(RleStream& in, Position at, std::uint64_t stop, std::uint64_t a
 
 }  // namespace
 
-void RleDecoder::Decode(std::uint32_t* pixels, std::size_t stride, unsigned threads,
+void RleDecoder::decode(std::uint32_t* pixels, std::size_t stride, unsigned threads,
                         std::size_t pieceBytes, VectorLevel level) const {
   const bool four = format_.layout == Layout::Rle4;
   const std::uint64_t begin = format_.dataOffset;
@@ -417,9 +417,9 @@ void RleDecoder::Decode(std::uint32_t* pixels, std::size_t stride, unsigned thre
   auto paint = [&](RleStream& in, Position at, std::uint64_t stop, std::uint64_t ahead) {
     std::vector<ShareStart> none;
     if (four) {
-      painter.Run<true, true>(in, at, stop, ahead, noMarks, none);
+      painter.run<true, true>(in, at, stop, ahead, noMarks, none);
     } else {
-      painter.Run<false, true>(in, at, stop, ahead, noMarks, none);
+      painter.run<false, true>(in, at, stop, ahead, noMarks, none);
     }
   };
   if (threads <= 1) {
@@ -438,9 +438,9 @@ void RleDecoder::Decode(std::uint32_t* pixels, std::size_t stride, unsigned thre
   RleStream scan(source_, begin, end, pieceBytes);
   try {
     if (four) {
-      scanner.Run<true, false>(scan, {}, kNoStop, pixelCount, marks, starts);
+      scanner.run<true, false>(scan, {}, kNoStop, pixelCount, marks, starts);
     } else {
-      scanner.Run<false, false>(scan, {}, kNoStop, pixelCount, marks, starts);
+      scanner.run<false, false>(scan, {}, kNoStop, pixelCount, marks, starts);
     }
   } catch (...) {
     fault = std::current_exception();

@@ -23,7 +23,7 @@ class RleDecoder {
   // Writes every pixel of the picture, rows from the top, `stride` pixels apart, with vector
   // instructions up to `level`. Throws BadPicture for bad run-length data, the first fault
   // in file order.
-  void Decode(std::uint32_t* pixels, std::size_t stride, unsigned threads, std::size_t pieceBytes,
+  void decode(std::uint32_t* pixels, std::size_t stride, unsigned threads, std::size_t pieceBytes,
               VectorLevel level) const;
 
  private:

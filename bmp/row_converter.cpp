@@ -111,12 +111,12 @@ RowConverter::RowConverter(const BmpFormat& format, const std::string& name)
   }
 }
 
-void RowConverter::Convert(const std::uint8_t* row, std::uint32_t* out, int y,
+void RowConverter::convert(const std::uint8_t* row, std::uint32_t* out, int y,
                            VectorLevel level) const {
   const int w = format_.width;
   switch (format_.layout) {
     case Layout::Indexed:
-      ConvertIndexed(row, out, y, level);
+      convertIndexed(row, out, y, level);
       break;
     case Layout::Bgr24:
       ConvertBgr24(row, out, w, level);
@@ -135,7 +135,7 @@ void RowConverter::Convert(const std::uint8_t* row, std::uint32_t* out, int y,
     }
     case Layout::Masked16:
     case Layout::Masked32:
-      ConvertMasked(row, out, level);
+      convertMasked(row, out, level);
       break;
     case Layout::Rle8:
     case Layout::Rle4:
@@ -143,7 +143,7 @@ void RowConverter::Convert(const std::uint8_t* row, std::uint32_t* out, int y,
   }
 }
 
-void RowConverter::ConvertMasked(const std::uint8_t* row, std::uint32_t* out,
+void RowConverter::convertMasked(const std::uint8_t* row, std::uint32_t* out,
                                  VectorLevel level) const {
   const int w = format_.width;
   const bool sixteen = format_.layout == Layout::Masked16;
@@ -156,11 +156,11 @@ void RowConverter::ConvertMasked(const std::uint8_t* row, std::uint32_t* out,
     return;
   }
   for (int x = 0; x < w; ++x) {
-    out[x] = MaskedColour(sixteen ? Load16(row + 2 * x) : Load32(row + 4 * x));
+    out[x] = maskedColour(sixteen ? Load16(row + 2 * x) : Load32(row + 4 * x));
   }
 }
 
-std::uint32_t RowConverter::MaskedColour(std::uint32_t value) const {
+std::uint32_t RowConverter::maskedColour(std::uint32_t value) const {
   std::uint32_t rgb[3];
   for (int c = 0; c < 3; ++c) {
     const Channel& channel = format_.channels[c];
@@ -170,25 +170,25 @@ std::uint32_t RowConverter::MaskedColour(std::uint32_t value) const {
   return kOpaque | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
 }
 
-void RowConverter::ConvertIndexed(const std::uint8_t* row, std::uint32_t* out, int y,
+void RowConverter::convertIndexed(const std::uint8_t* row, std::uint32_t* out, int y,
                                   VectorLevel level) const {
   const int w = format_.width;
   const int bits = format_.bitCount;
   if (bits == 8) {
     LookUp8(row, out, w, format_.palette.data(), level);
   } else if (bits == 4) {
-    palette4_.LookUp(row, out, w, level);
+    palette4_.lookUp(row, out, w, level);
   } else if (bits == 2) {
     ExpandBytes<4>(row, out, w, byteColours_.data());
   } else {
     ExpandBytes<8>(row, out, w, byteColours_.data());
   }
   if (format_.paletteCount != (1 << bits)) {
-    CheckIndexes(row, out, y);
+    checkIndexes(row, out, y);
   }
 }
 
-void RowConverter::CheckIndexes(const std::uint8_t* row, const std::uint32_t* out, int y) const {
+void RowConverter::checkIndexes(const std::uint8_t* row, const std::uint32_t* out, int y) const {
   const int w = format_.width;
   const int bits = format_.bitCount;
   // Entries past the palette are 0, so one lookup of them clears the alpha of the AND.

@@ -21,13 +21,13 @@ class RowConverter {
 
   // Converts one stored row into the picture's row y, with vector instructions up to
   // `level`. Throws BadPicture for a colour index past the palette.
-  void Convert(const std::uint8_t* row, std::uint32_t* out, int y, VectorLevel level) const;
+  void convert(const std::uint8_t* row, std::uint32_t* out, int y, VectorLevel level) const;
 
  private:
-  void ConvertIndexed(const std::uint8_t* row, std::uint32_t* out, int y, VectorLevel level) const;
-  void CheckIndexes(const std::uint8_t* row, const std::uint32_t* out, int y) const;
-  void ConvertMasked(const std::uint8_t* row, std::uint32_t* out, VectorLevel level) const;
-  std::uint32_t MaskedColour(std::uint32_t value) const;
+  void convertIndexed(const std::uint8_t* row, std::uint32_t* out, int y, VectorLevel level) const;
+  void checkIndexes(const std::uint8_t* row, const std::uint32_t* out, int y) const;
+  void convertMasked(const std::uint8_t* row, std::uint32_t* out, VectorLevel level) const;
+  std::uint32_t maskedColour(std::uint32_t value) const;
 
   const BmpFormat& format_;
   const std::string& name_;

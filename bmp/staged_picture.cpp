@@ -11,7 +11,7 @@ StagedPicture::StagedPicture(const std::string& fileName)
     : name_(fileName), file_(PathFromUtf8(fileName), fileName), decoder_(file_, fileName) {
   const std::size_t bytes =
       std::size_t{4} * static_cast<std::size_t>(width()) * static_cast<std::size_t>(height());
-  buffer_ = PixelBuffer::Reuse(bytes);
+  buffer_ = PixelBuffer::reuse(bytes);
   if (buffer_.empty()) {
     throw FatalError(ErrorKind::OutOfMemory, name_ + ": " + std::to_string(bytes) +
                                                  " bytes for its " + std::to_string(width()) +
@@ -20,7 +20,7 @@ StagedPicture::StagedPicture(const std::string& fileName)
   }
   pixels_ = buffer_.data();
   if (!decoder_.rowsCannotFail()) {
-    decoder_.Decode(pixels_, static_cast<std::size_t>(width()));
+    decoder_.decode(pixels_, static_cast<std::size_t>(width()));
     decodedBottom_ = height();
   }
 }

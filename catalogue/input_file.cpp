@@ -5,7 +5,7 @@
 
 namespace tolvarn {
 
-void InputFile::ThrowNotFound(const std::filesystem::path& path, const std::string& name) {
+void InputFile::throwNotFound(const std::filesystem::path& path, const std::string& name) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   // Without a working folder (it was removed) there is no absolute name to give.
@@ -14,19 +14,19 @@ void InputFile::ThrowNotFound(const std::filesystem::path& path, const std::stri
   throw FatalError(ErrorKind::FileNotFound, name + ": there is no such file in " + folder);
 }
 
-void InputFile::ThrowCannotOpen(const std::string& name, const std::string& reason) {
+void InputFile::throwCannotOpen(const std::string& name, const std::string& reason) {
   throw FatalError(ErrorKind::CannotOpenFile, name + ": " + reason);
 }
 
-void InputFile::ThrowNotRegular(const std::string& name) {
-  ThrowCannotOpen(name, "not a regular file");
+void InputFile::throwNotRegular(const std::string& name) {
+  throwCannotOpen(name, "not a regular file");
 }
 
-void InputFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
+void InputFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
   std::error_code error;
-  const std::size_t got = ReadUpTo(offset, out, error);
+  const std::size_t got = readUpTo(offset, out, error);
   if (error) {
-    ThrowCannotOpen(name_, error.message());
+    throwCannotOpen(name_, error.message());
   }
   if (got < out.size()) {
     throw FatalError(ErrorKind::ReadPastEndOfFile, name_ + ": the file ended at byte " +

@@ -30,18 +30,18 @@ class InputFile {
   // Reads from `offset` on into `out`, stopping early only at the end of the file; returns
   // the bytes read. A failed read sets `error` and returns what it had. Safe to call from
   // several threads at once.
-  std::size_t ReadUpTo(std::uint64_t offset, std::span<std::uint8_t> out,
+  std::size_t readUpTo(std::uint64_t offset, std::span<std::uint8_t> out,
                        std::error_code& error) const noexcept;
 
   // Fills `out` from `offset` on. Throws FatalError: CannotOpenFile with the system's reason,
   // or ReadPastEndOfFile when the file has become shorter since it was opened.
-  void ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const;
+  void readAt(std::uint64_t offset, std::span<std::uint8_t> out) const;
 
  private:
-  [[noreturn]] static void ThrowNotFound(const std::filesystem::path& path,
+  [[noreturn]] static void throwNotFound(const std::filesystem::path& path,
                                          const std::string& name);
-  [[noreturn]] static void ThrowCannotOpen(const std::string& name, const std::string& reason);
-  [[noreturn]] static void ThrowNotRegular(const std::string& name);
+  [[noreturn]] static void throwCannotOpen(const std::string& name, const std::string& reason);
+  [[noreturn]] static void throwNotRegular(const std::string& name);
 
   // The system's handle; each system's part of this class defines it.
   struct Handle;

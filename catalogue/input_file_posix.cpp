@@ -25,27 +25,27 @@ InputFile::InputFile(const std::filesystem::path& path, std::string name)
   // socket cannot be opened at all.
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    ThrowNotRegular(name_);
+    throwNotRegular(name_);
   }
   // Non-blocking, so that a named pipe put in place after the look is refused, not waited on.
   handle_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (handle_->fd < 0) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR) {
-      ThrowNotFound(path, name_);
+      throwNotFound(path, name_);
     }
-    ThrowCannotOpen(name_, std::generic_category().message(error));
+    throwCannotOpen(name_, std::generic_category().message(error));
   }
   if (::fstat(handle_->fd, &info) != 0) {
-    ThrowCannotOpen(name_, std::generic_category().message(errno));
+    throwCannotOpen(name_, std::generic_category().message(errno));
   }
   if (!S_ISREG(info.st_mode)) {
-    ThrowNotRegular(name_);
+    throwNotRegular(name_);
   }
   size_ = static_cast<std::uint64_t>(info.st_size);
 }
 
-std::size_t InputFile::ReadUpTo(std::uint64_t offset, std::span<std::uint8_t> out,
+std::size_t InputFile::readUpTo(std::uint64_t offset, std::span<std::uint8_t> out,
                                 std::error_code& error) const noexcept {
   std::size_t done = 0;
   while (done < out.size()) {

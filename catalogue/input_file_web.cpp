@@ -133,11 +133,11 @@ InputFile::InputFile(const std::filesystem::path& path, std::string name)
                        name_ + ": " + std::to_string(static_cast<std::uint64_t>(got.size)) +
                            " bytes to hold the file cannot be had");
     default:
-      ThrowCannotOpen(name_, reason);
+      throwCannotOpen(name_, reason);
   }
 }
 
-std::size_t InputFile::ReadUpTo(std::uint64_t offset, std::span<std::uint8_t> out,
+std::size_t InputFile::readUpTo(std::uint64_t offset, std::span<std::uint8_t> out,
                                 std::error_code& /*error*/) const noexcept {
   if (offset >= size_) {
     return 0;

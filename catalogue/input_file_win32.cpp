@@ -37,7 +37,7 @@ InputFile::InputFile(const std::filesystem::path& path, std::string name)
   // A folder cannot be opened as a file at all; say what it is instead of "Access denied".
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    ThrowNotRegular(name_);
+    throwNotRegular(name_);
   }
   // Others may go on reading, writing and renaming the file while it is open, as on POSIX.
   handle_->file = ::CreateFileW(path.c_str(), GENERIC_READ,
@@ -46,22 +46,22 @@ InputFile::InputFile(const std::filesystem::path& path, std::string name)
   if (handle_->file == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-      ThrowNotFound(path, name_);
+      throwNotFound(path, name_);
     }
-    ThrowCannotOpen(name_, SystemReason(error));
+    throwCannotOpen(name_, SystemReason(error));
   }
   // Consoles, devices such as NUL and named pipes are no files to read a map from.
   if (::GetFileType(handle_->file) != FILE_TYPE_DISK) {
-    ThrowNotRegular(name_);
+    throwNotRegular(name_);
   }
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(handle_->file, &size)) {
-    ThrowCannotOpen(name_, SystemReason(::GetLastError()));
+    throwCannotOpen(name_, SystemReason(::GetLastError()));
   }
   size_ = static_cast<std::uint64_t>(size.QuadPart);
 }
 
-std::size_t InputFile::ReadUpTo(std::uint64_t offset, std::span<std::uint8_t> out,
+std::size_t InputFile::readUpTo(std::uint64_t offset, std::span<std::uint8_t> out,
                                 std::error_code& error) const noexcept {
   // One ReadFile moves at most a DWORD's worth of bytes.
   constexpr std::size_t kLargestRead = std::size_t{1} << 30;

@@ -32,27 +32,27 @@ class LocationLoader {
  public:
   LocationLoader(LocationTable& table, LocationReader& source) : table_(table), in_(source) {}
 
-  void Run() {
+  void run() {
     try {
-      ReadRecords();
+      readRecords();
     } catch (const std::bad_alloc&) {
-      Fail(ErrorKind::OutOfMemory, fieldLine_, field_, "no memory is left to hold the list");
+      fail(ErrorKind::OutOfMemory, fieldLine_, field_, "no memory is left to hold the list");
     }
   }
 
  private:
-  void ReadRecords() {
+  void readRecords() {
     while (!in_.atEnd()) {
-      const std::int64_t recordLine = StartOfField();
-      const Number level = ReadNumber("level", recordLine);
+      const std::int64_t recordLine = startOfField();
+      const Number level = readNumber("level", recordLine);
       // The marker is recognised on the value as read, before any conversion.
       if (level.negative && level.magnitude == 1) {
         return;
       }
-      const int index = CheckedLevel(level);
+      const int index = checkedLevel(level);
       LocationTable::Level& target = table_.levels_[static_cast<std::size_t>(index)];
       if (target.count >= kLevelCapacity) {
-        Fail(ErrorKind::IndexOutOfRange, fieldLine_, "level",
+        fail(ErrorKind::IndexOutOfRange, fieldLine_, "level",
              "level " + std::to_string(index) + " already holds " + std::to_string(kLevelCapacity) +
                  " entries, the most it can hold");
       }
@@ -60,12 +60,12 @@ class LocationLoader {
       // Room for the level's names at once: no name is moved, nor its memory held twice,
       // as the level fills.
       target.name.reserve(kLevelCapacity);
-      target.x1[n] = ReadCoordinate("x1", recordLine);
-      target.y1[n] = ReadCoordinate("y1", recordLine);
-      target.x2[n] = ReadCoordinate("x2", recordLine);
-      target.y2[n] = ReadCoordinate("y2", recordLine);
+      target.x1[n] = readCoordinate("x1", recordLine);
+      target.y1[n] = readCoordinate("y1", recordLine);
+      target.x2[n] = readCoordinate("x2", recordLine);
+      target.y2[n] = readCoordinate("y2", recordLine);
       std::int64_t nameLength = 0;
-      target.name.push_back(ReadName(recordLine, nameLength));
+      target.name.push_back(readName(recordLine, nameLength));
       target.nameLength[n] = nameLength;
       // Every field of a record ends by a comma or a single line end, so no record starts
       // beyond six lines a record: 6000 records stay far inside 32 bits.
@@ -85,7 +85,7 @@ class LocationLoader {
 
   static constexpr std::size_t kKept = kReportValueLength + 1;
 
-  static void Keep(Number& number, int c) {
+  static void keep(Number& number, int c) {
     if (number.text.size() < kKept) {
       number.text.push_back(static_cast<char>(c));
     } else {
@@ -94,21 +94,21 @@ class LocationLoader {
   }
 
   // Skips the blanks before a field; returns the line on which the field stands.
-  std::int64_t StartOfField() {
+  std::int64_t startOfField() {
     while (IsBlank(in_.peek())) {
       in_.advance();
     }
     return in_.line();
   }
 
-  [[noreturn]] void Fail(ErrorKind kind, std::int64_t line, std::string_view field,
+  [[noreturn]] void fail(ErrorKind kind, std::int64_t line, std::string_view field,
                          const std::string& reason) const {
     throw FatalError(kind, std::string(in_.fileName()) + ", line " + std::to_string(line) +
                                ", field " + std::string(field) + ": " + reason);
   }
 
   // True when nothing but blanks and line ends is left; consumes them.
-  bool OnlyBlankLinesLeft() {
+  bool onlyBlankLinesLeft() {
     for (;;) {
       const int c = in_.peek();
       if (c == kEnd) {
@@ -125,29 +125,29 @@ class LocationLoader {
   // Reports a field that holds something other than a number. The report quotes the field
   // as read so far and what follows of it, up to its end or as much as a report shows,
   // whichever comes first; nothing beyond that is read.
-  [[noreturn]] void FailNotANumber(std::string_view field, Number& number) {
+  [[noreturn]] void failNotANumber(std::string_view field, Number& number) {
     for (int c = in_.peek(); c != kEnd && c != ',' && !IsLineEnd(c) && !number.cut;
          c = in_.peek()) {
-      Keep(number, c);
+      keep(number, c);
       in_.advance();
     }
     std::string_view shown = number.text;
     while (!number.cut && !shown.empty() && IsBlank(static_cast<unsigned char>(shown.back()))) {
       shown.remove_suffix(1);
     }
-    Fail(ErrorKind::TypeMismatch, fieldLine_, field,
+    fail(ErrorKind::TypeMismatch, fieldLine_, field,
          (number.cut ? Quoted(number.text) : Quoted(shown)) + " is not a whole decimal number");
   }
 
   // The run of digits from here on, a buffer at a time: a digit string of any length costs
   // a pass over it and no memory.
-  void ReadDigits(Number& number) {
+  void readDigits(Number& number) {
     constexpr std::int64_t kSaturated = std::int64_t{1} << 40;
     for (std::string_view run = in_.buffered(); !run.empty(); run = in_.buffered()) {
       std::size_t i = 0;
       for (; i < run.size() && IsDigit(run[i]) && number.magnitude < kSaturated; ++i) {
         number.magnitude = std::min(kSaturated, number.magnitude * 10 + (run[i] - '0'));
-        Keep(number, run[i]);
+        keep(number, run[i]);
       }
       // Saturated: only where the digits end matters now, and what a report keeps of them.
       const std::size_t saturatedAt = i;
@@ -155,7 +155,7 @@ class LocationLoader {
         ++i;
       }
       for (std::size_t k = saturatedAt; k < i && !number.cut; ++k) {
-        Keep(number, run[k]);
+        keep(number, run[k]);
       }
       in_.skip(i);
       if (i < run.size()) {
@@ -167,13 +167,13 @@ class LocationLoader {
   // A field: blanks, a whole decimal number with an optional minus sign, blanks, then a
   // comma, a line end or the end of the file, which is consumed with it. Reading stops at
   // the first byte that cannot belong to such a field.
-  Number ReadNumber(std::string_view field, std::int64_t recordLine) {
+  Number readNumber(std::string_view field, std::int64_t recordLine) {
     field_ = field;
-    StartOfField();
+    startOfField();
     fieldLine_ = in_.line();
     if (in_.atEnd()) {
-      Fail(ErrorKind::ReadPastEndOfFile, fieldLine_, field,
-           EndInsideRecord(field, recordLine, "where a number is due"));
+      fail(ErrorKind::ReadPastEndOfFile, fieldLine_, field,
+           endInsideRecord(field, recordLine, "where a number is due"));
     }
     Number number;
     int c = in_.peek();
@@ -185,28 +185,28 @@ class LocationLoader {
         in_.takeLineEnd();
       }
       // An empty field with nothing of substance after it: the read has run out of file.
-      if (!endedByComma && OnlyBlankLinesLeft()) {
-        Fail(ErrorKind::ReadPastEndOfFile, fieldLine_, field,
-             EndInsideRecord(field, recordLine, "where a number is due"));
+      if (!endedByComma && onlyBlankLinesLeft()) {
+        fail(ErrorKind::ReadPastEndOfFile, fieldLine_, field,
+             endInsideRecord(field, recordLine, "where a number is due"));
       }
-      Fail(ErrorKind::TypeMismatch, fieldLine_, field,
+      fail(ErrorKind::TypeMismatch, fieldLine_, field,
            "the field is empty where a whole decimal number is due");
     }
     if (c == '-') {
       number.negative = true;
-      Keep(number, c);
+      keep(number, c);
       in_.advance();
       c = in_.peek();
     }
     if (!IsDigit(c)) {
-      FailNotANumber(field, number);
+      failNotANumber(field, number);
     }
-    ReadDigits(number);
+    readDigits(number);
     c = in_.peek();
     const std::size_t digitsEnd = number.text.size();
     const bool digitsCut = number.cut;
     for (; IsBlank(c); c = in_.peek()) {
-      Keep(number, c);
+      keep(number, c);
       in_.advance();
     }
     if (c == ',') {
@@ -214,14 +214,14 @@ class LocationLoader {
     } else if (IsLineEnd(c)) {
       in_.takeLineEnd();
     } else if (c != kEnd) {
-      FailNotANumber(field, number);
+      failNotANumber(field, number);
     }
     number.text.resize(digitsEnd);
     number.cut = digitsCut;
     return number;
   }
 
-  std::string EndInsideRecord(std::string_view field, std::int64_t recordLine,
+  std::string endInsideRecord(std::string_view field, std::int64_t recordLine,
                               std::string_view what) const {
     if (field == "level") {
       return "the file ends " + std::string(what) +
@@ -231,19 +231,19 @@ class LocationLoader {
            std::to_string(recordLine);
   }
 
-  int CheckedLevel(const Number& level) const {
+  int checkedLevel(const Number& level) const {
     if ((level.negative && level.magnitude != 0) || level.magnitude >= kLevelCount) {
-      Fail(ErrorKind::IndexOutOfRange, fieldLine_, "level",
+      fail(ErrorKind::IndexOutOfRange, fieldLine_, "level",
            ReportValue(level.text) + " is outside 0 to " + std::to_string(kLevelCount - 1));
     }
     return static_cast<int>(level.magnitude);
   }
 
-  std::int16_t ReadCoordinate(std::string_view field, std::int64_t recordLine) {
-    const Number number = ReadNumber(field, recordLine);
+  std::int16_t readCoordinate(std::string_view field, std::int64_t recordLine) {
+    const Number number = readNumber(field, recordLine);
     const std::int64_t value = number.negative ? -number.magnitude : number.magnitude;
     if (value < INT16_MIN || value > INT16_MAX) {
-      Fail(ErrorKind::Overflow, fieldLine_, field,
+      fail(ErrorKind::Overflow, fieldLine_, field,
            ReportValue(number.text) + " is outside -32768 to 32767");
     }
     return static_cast<std::int16_t>(value);
@@ -251,12 +251,12 @@ class LocationLoader {
 
   // The rest of the line, verbatim, without its line end: its first kKeptNameLength
   // characters, and its whole length in `length`.
-  std::string ReadName(std::int64_t recordLine, std::int64_t& length) {
+  std::string readName(std::int64_t recordLine, std::int64_t& length) {
     field_ = "name";
     fieldLine_ = in_.line();
     if (in_.atEnd()) {
-      Fail(ErrorKind::ReadPastEndOfFile, in_.line(), "name",
-           EndInsideRecord("name", recordLine, "before the name"));
+      fail(ErrorKind::ReadPastEndOfFile, in_.line(), "name",
+           endInsideRecord("name", recordLine, "before the name"));
     }
     std::string name;
     for (std::string_view run = in_.buffered(); !run.empty(); run = in_.buffered()) {
@@ -286,20 +286,20 @@ class LocationLoader {
 void LoadLocationsFromBytes(LocationTable& table, std::string_view bytes,
                             std::string_view fileName) {
   LocationReader source(bytes, fileName);
-  LocationLoader(table, source).Run();
+  LocationLoader(table, source).run();
 }
 
 void LoadLocationsFromFile(LocationTable& table, const std::filesystem::path& path) {
   const std::string name = Utf8FromPath(path);
   const InputFile file(path, name);
   LocationReader source(file, name);
-  LocationLoader(table, source).Run();
+  LocationLoader(table, source).run();
 }
 
 void LoadLocationsFromOpenFile(LocationTable& table, const InputFile& file,
                                std::size_t pieceBytes) {
   LocationReader source(file, file.name(), pieceBytes);
-  LocationLoader(table, source).Run();
+  LocationLoader(table, source).run();
 }
 
 void LoadLocations(LocationTable& table) { LoadLocationsFromFile(table, "location.txt"); }

@@ -33,7 +33,7 @@ bool LocationReader::takeLineEnd() {
   return true;
 }
 
-bool LocationReader::Refill() {
+bool LocationReader::refill() {
   if (file_ == nullptr) {
     return false;
   }
@@ -41,7 +41,7 @@ bool LocationReader::Refill() {
     buffer_ = std::make_unique<char[]>(pieceBytes_);
   }
   std::error_code error;
-  const std::size_t got = file_->ReadUpTo(
+  const std::size_t got = file_->readUpTo(
       offset_, std::span(reinterpret_cast<std::uint8_t*>(buffer_.get()), pieceBytes_), error);
   if (got == 0) {
     if (error) {

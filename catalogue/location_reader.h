@@ -27,7 +27,7 @@ class LocationReader {
 
   // The byte here, or kEnd at the end of the file.
   int peek() {
-    if (next_ == end_ && !Refill()) {
+    if (next_ == end_ && !refill()) {
       return kEnd;
     }
     return static_cast<unsigned char>(*next_);
@@ -39,7 +39,7 @@ class LocationReader {
   // loops that take a run of bytes at once. skip(n) then passes n of them.
   std::string_view buffered() {
     if (next_ == end_) {
-      Refill();
+      refill();
     }
     return {next_, static_cast<std::size_t>(end_ - next_)};
   }
@@ -55,7 +55,7 @@ class LocationReader {
   std::string_view fileName() const { return fileName_; }
 
  private:
-  bool Refill();
+  bool refill();
 
   const char* next_ = nullptr;
   const char* end_ = nullptr;

@@ -20,11 +20,11 @@ class Picture {
   // Loads a BMP file, unscaled. Throws FatalError on a missing, unreadable or bad file: every
   // fault of the file is found here, whatever rows are decoded later. Takes the result of a
   // Prefetch of the same file when the file is unchanged since.
-  static Picture Load(const std::string& fileName);
+  static Picture load(const std::string& fileName);
   // Starts decoding the picture that the program will show first, on a thread of its own,
   // so that the decoding overlaps the start of the window system. One prefetch at a time:
   // another is ignored until a Load has taken this one.
-  static void Prefetch(const std::string& fileName);
+  static void prefetch(const std::string& fileName);
 
   bool isNull() const;
   int width() const;
@@ -36,9 +36,9 @@ class Picture {
  private:
   // The backend's decoding of the file as it is now, without a prefetch: in stages where
   // the backend decodes so.
-  static Picture Decode(const std::string& fileName);
+  static Picture decode(const std::string& fileName);
   // The same with every row decoded, for a decoding on a thread of its own.
-  static Picture DecodeWhole(const std::string& fileName);
+  static Picture decodeWhole(const std::string& fileName);
 
   std::shared_ptr<const Native> native_;
 };

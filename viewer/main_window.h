@@ -23,7 +23,7 @@ class frmMain : public platform::Form {
   void Form_Load();
   // Starts decoding the level that Form_Load shows first, before the window exists
   // (map_view.cpp).
-  static void PrefetchFirstLevel();
+  static void prefetchFirstLevel();
 
   // Level selection and the map view (map_view.cpp).
   void level_Click(std::int16_t index);
@@ -53,7 +53,7 @@ class frmMain : public platform::Form {
  private:
   // Both bars' maxima from mapExtent and the viewport's inner size; used by LoadLevel
   // and Form_Resize.
-  void SetScrollMaxima();
+  void setScrollMaxima();
 
   std::int16_t curLevel = 0;
   std::int16_t tileScale = 0;

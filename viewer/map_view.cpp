@@ -46,14 +46,14 @@ void frmMain::level_Click(std::int16_t index) {
   LoadLevel();
 }
 
-void frmMain::PrefetchFirstLevel() { platform::Picture::Prefetch(LevelFileName(0)); }
+void frmMain::prefetchFirstLevel() { platform::Picture::prefetch(LevelFileName(0)); }
 
 void frmMain::LoadLevel() {
   const std::string fileName = LevelFileName(curLevel);
   // The old picture goes first, so that two level-0 maps are never held at once.
   stor.setPicture(platform::Picture());
-  stor.setPicture(platform::Picture::Load(fileName));
-  SetScrollMaxima();
+  stor.setPicture(platform::Picture::load(fileName));
+  setScrollMaxima();
   hs.setValue(0);
   vs.setValue(0);
   // A write raises the change notification only when the value moves; positions that were
@@ -67,7 +67,7 @@ void frmMain::vs_Change() { PaintView(Picture1, stor, hs, vs); }
 
 std::int16_t frmMain::mapExtent() const { return MapExtent(curLevel); }
 
-void frmMain::SetScrollMaxima() {
+void frmMain::setScrollMaxima() {
   hs.setMax(ScrollMaximum("hs", mapExtent(), Picture1.innerWidth()));
   vs.setMax(ScrollMaximum("vs", mapExtent(), Picture1.innerHeight()));
 }

@@ -22,7 +22,7 @@ void frmMain::Form_Resize() {
   lbl.setTop(hs.height() + Picture1.height());
   lbl.setWidth(width() - kWidthAllowance);
 
-  SetScrollMaxima();
+  setScrollMaxima();
 
   // A horizontal position past the new end goes back to the map's left edge; a vertical
   // one goes to the end, so the map's bottom edge lies on the viewport's bottom edge.

@@ -46,7 +46,7 @@ void Floor(benchmark::State& state, const BenchFile& file) {
   const std::size_t decodedBytes = std::size_t{4} * file.width * file.height;
   std::vector<char> piece(kPiece);
   for (auto _ : state) {
-    const PixelBuffer buffer = PixelBuffer::Allocate(decodedBytes);
+    const PixelBuffer buffer = PixelBuffer::allocate(decodedBytes);
     auto* out = reinterpret_cast<char*>(buffer.data());
     std::size_t read = 0;
     std::size_t written = 0;
@@ -75,8 +75,8 @@ void Decoder(benchmark::State& state, const BenchFile& file) {
   for (auto _ : state) {
     const FileSource source(file.path, file.path.string());
     const BmpDecoder decoder(source, file.path.string());
-    const PixelBuffer buffer = PixelBuffer::Allocate(std::size_t{4} * file.width * file.height);
-    decoder.Decode(buffer.data(), static_cast<std::size_t>(file.width), options);
+    const PixelBuffer buffer = PixelBuffer::allocate(std::size_t{4} * file.width * file.height);
+    decoder.decode(buffer.data(), static_cast<std::size_t>(file.width), options);
     benchmark::DoNotOptimize(buffer.data());
   }
 }

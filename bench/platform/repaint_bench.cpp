@@ -50,7 +50,7 @@ struct Scene {
       qFatal("cannot write the benchmark map");
     }
     file.close();
-    picture = tolvarn::platform::Picture::Load(path.toStdString());
+    picture = tolvarn::platform::Picture::load(path.toStdString());
   }
 
   QTemporaryDir folder;

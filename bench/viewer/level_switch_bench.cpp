@@ -84,7 +84,7 @@ void SwitchToLevel0WithTheOldOneHeld(benchmark::State& state) {
   for (auto _ : state) {
     tolvarn::platform::Picture held = Form().stor.picture();
     // Whatever memory was kept goes back to the system, so level 1 and level 0 take fresh.
-    tolvarn::bmp::PixelBuffer::Reuse(1);
+    tolvarn::bmp::PixelBuffer::reuse(1);
     Choose(1);
     state.SetIterationTime(Choose(0));
   }
@@ -96,8 +96,8 @@ void FreshDecodeOfLevel0(benchmark::State& state) {
     const tolvarn::bmp::FileSource source("lev0.bmp", "lev0.bmp");
     const tolvarn::bmp::BmpDecoder decoder(source, "lev0.bmp");
     const auto buffer =
-        tolvarn::bmp::PixelBuffer::Allocate(std::size_t{4} * decoder.width() * decoder.height());
-    decoder.Decode(buffer.data(), static_cast<std::size_t>(decoder.width()));
+        tolvarn::bmp::PixelBuffer::allocate(std::size_t{4} * decoder.width() * decoder.height());
+    decoder.decode(buffer.data(), static_cast<std::size_t>(decoder.width()));
     benchmark::DoNotOptimize(buffer.data());
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -46,7 +46,7 @@ class FirstPaint : public QObject {
 int main(int argc, char** argv) {
   QElapsedTimer clock;
   clock.start();
-  tolvarn::viewer::frmMain::PrefetchFirstLevel();
+  tolvarn::viewer::frmMain::prefetchFirstLevel();
   tolvarn::platform::Application app(argc, argv, "Tolvarn teleport location tool");
   tolvarn::viewer::frmMain form;
   FirstPaint probe(qt::WidgetOf(form.Picture1), clock);

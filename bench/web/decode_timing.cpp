@@ -28,11 +28,11 @@ using tolvarn::bmp::VectorLevel;
 double MedianMilliseconds(const tolvarn::bmp::BmpDecoder& decoder, std::vector<std::uint32_t>& out,
                           VectorLevel level, int rounds) {
   const tolvarn::bmp::DecodeOptions options{.threads = 1, .vectors = level};
-  decoder.Decode(out.data(), static_cast<std::size_t>(decoder.width()), options);
+  decoder.decode(out.data(), static_cast<std::size_t>(decoder.width()), options);
   std::vector<double> times;
   for (int i = 0; i < rounds; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    decoder.Decode(out.data(), static_cast<std::size_t>(decoder.width()), options);
+    decoder.decode(out.data(), static_cast<std::size_t>(decoder.width()), options);
     const auto end = std::chrono::steady_clock::now();
     times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
   }
@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     std::vector<std::uint32_t> out(static_cast<std::size_t>(file.width) *
                                    static_cast<std::size_t>(file.height));
     for (const VectorLevel level : {VectorLevel::Avx2, VectorLevel::Plain}) {
-      std::printf("%s %s %.3f\n", file.label.c_str(), level == VectorLevel::Plain ? "plain" : "best",
+      std::printf("%s %s %.3f\n", file.label.c_str(),
+                  level == VectorLevel::Plain ? "plain" : "best",
                   MedianMilliseconds(decoder, out, level, rounds));
       std::fflush(stdout);
     }

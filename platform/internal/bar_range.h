@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace tolvarn::platform::detail {
+namespace tolvarn::platform {
 
 // A scroll bar's own 16-bit minimum, maximum and value, as both backends keep them. A
 // toolkit's control cannot hold a range whose maximum lies below its minimum, so a reversed
@@ -14,20 +14,20 @@ struct BarRange {
   std::int16_t maximum = 0;
   std::int16_t current = 0;
 
-  bool Reversed() const { return maximum < minimum; }
-  int ToNative(int value) const { return Reversed() ? -value : value; }
-  int FromNative(int native) const { return Reversed() ? -native : native; }
-  int NativeLow() const { return std::min(ToNative(minimum), ToNative(maximum)); }
-  int NativeHigh() const { return std::max(ToNative(minimum), ToNative(maximum)); }
+  bool reversed() const { return maximum < minimum; }
+  int toNative(int value) const { return reversed() ? -value : value; }
+  int fromNative(int native) const { return reversed() ? -native : native; }
+  int nativeLow() const { return std::min(toNative(minimum), toNative(maximum)); }
+  int nativeHigh() const { return std::max(toNative(minimum), toNative(maximum)); }
 
-  std::int16_t Clamp(int value) const {
+  std::int16_t clamp(int value) const {
     return static_cast<std::int16_t>(
         std::clamp(value, int{std::min(minimum, maximum)}, int{std::max(minimum, maximum)}));
   }
 
   // The value, clamped to the range; true when it moved.
-  bool SetValue(int value) {
-    const std::int16_t clamped = Clamp(value);
+  bool setValue(int value) {
+    const std::int16_t clamped = clamp(value);
     if (clamped == current) {
       return false;
     }
@@ -36,10 +36,10 @@ struct BarRange {
   }
 
   // The maximum, pulling the value into the new range; true when the value moved.
-  bool SetMax(std::int16_t max) {
+  bool setMax(std::int16_t max) {
     maximum = max;
-    return SetValue(current);
+    return setValue(current);
   }
 };
 
-}  // namespace tolvarn::platform::detail
+}  // namespace tolvarn::platform

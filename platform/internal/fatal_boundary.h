@@ -7,7 +7,7 @@
 #include "catalogue/fatal_error.h"
 #include "platform/application.h"
 
-namespace tolvarn::platform::detail {
+namespace tolvarn::platform {
 
 // True from the moment a failure is being reported: the report's own event loop must not
 // run any more of the program's code.
@@ -33,4 +33,4 @@ void Notify(const char* notification, const std::function<void(Params...)>& hand
   }
 }
 
-}  // namespace tolvarn::platform::detail
+}  // namespace tolvarn::platform

@@ -46,7 +46,7 @@ void ReleaseReserve() { delete[] State().reserve.exchange(nullptr); }
   WriteReportLine(text);
   if (!nested) {
     try {
-      detail::ShowReportBox(state.title, text);
+      ShowReportBox(state.title, text);
     } catch (...) {
       // The report line is out already; the program ends all the same.
     }
@@ -57,8 +57,6 @@ void ReleaseReserve() { delete[] State().reserve.exchange(nullptr); }
 }
 
 }  // namespace
-
-namespace detail {
 
 void SetReportTitle(std::string title) { State().title = std::move(title); }
 
@@ -84,8 +82,6 @@ void ReportOutOfMemory(const char* notification) {
     Report("Out of memory");
   }
 }
-
-}  // namespace detail
 
 void ReportFatal(const FatalError& error) {
   const ReportState& state = State();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace tolvarn::platform::detail {
+namespace tolvarn::platform {
 
 // The title of the report box, set once by the Application.
 void SetReportTitle(std::string title);
@@ -25,4 +25,4 @@ void KeepReportReserve();
 // It may throw: the report line is out before it is called.
 void ShowReportBox(const std::string& title, const char* text);
 
-}  // namespace tolvarn::platform::detail
+}  // namespace tolvarn::platform

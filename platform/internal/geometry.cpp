@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tolvarn::platform::detail {
+namespace tolvarn::platform {
 
 int TwipsToPixels(float twips) {
   if (std::isnan(twips)) {
@@ -16,4 +16,4 @@ int TwipsToPixels(float twips) {
 
 int TwipsToLength(float twips) { return std::max(0, TwipsToPixels(twips)); }
 
-}  // namespace tolvarn::platform::detail
+}  // namespace tolvarn::platform

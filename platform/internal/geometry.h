@@ -1,6 +1,6 @@
 #pragma once
 
-namespace tolvarn::platform::detail {
+namespace tolvarn::platform {
 
 inline constexpr float kTwipsPerPixel = 15.0f;
 
@@ -14,4 +14,4 @@ int TwipsToPixels(float twips);
 int TwipsToLength(float twips);
 inline float PixelsToTwips(int pixels) { return static_cast<float>(pixels) * kTwipsPerPixel; }
 
-}  // namespace tolvarn::platform::detail
+}  // namespace tolvarn::platform

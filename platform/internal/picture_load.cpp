@@ -10,15 +10,15 @@
 
 namespace tolvarn::platform {
 
-Picture Picture::Load(const std::string& fileName) {
-  if (std::optional<Picture> taken = detail::TakePrefetchedPicture(fileName)) {
+Picture Picture::load(const std::string& fileName) {
+  if (std::optional<Picture> taken = TakePrefetchedPicture(fileName)) {
     return std::move(*taken);
   }
-  return Decode(fileName);
+  return decode(fileName);
 }
 
-void Picture::Prefetch(const std::string& fileName) {
-  detail::StartPicturePrefetch(fileName, &Picture::DecodeWhole);
+void Picture::prefetch(const std::string& fileName) {
+  StartPicturePrefetch(fileName, &Picture::decodeWhole);
 }
 
 }  // namespace tolvarn::platform

@@ -10,7 +10,7 @@
 #include "catalogue/utf8_path.h"
 #include "platform/internal/run_ahead.h"
 
-namespace tolvarn::platform::detail {
+namespace tolvarn::platform {
 
 namespace {
 
@@ -86,4 +86,4 @@ std::optional<Picture> TakePrefetchedPicture(const std::string& fileName) {
   return picture;
 }
 
-}  // namespace tolvarn::platform::detail
+}  // namespace tolvarn::platform

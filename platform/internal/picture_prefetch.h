@@ -5,7 +5,7 @@
 
 #include "platform/picture.h"
 
-namespace tolvarn::platform::detail {
+namespace tolvarn::platform {
 
 // A backend's whole load of a picture file: its pixels, or a FatalError naming the file.
 using PictureDecoder = Picture (*)(const std::string& fileName);
@@ -20,4 +20,4 @@ void StartPicturePrefetch(const std::string& fileName, PictureDecoder decode);
 // of another file stays for its own load, and a prefetch serves one load.
 std::optional<Picture> TakePrefetchedPicture(const std::string& fileName);
 
-}  // namespace tolvarn::platform::detail
+}  // namespace tolvarn::platform

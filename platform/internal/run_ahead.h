@@ -1,6 +1,6 @@
 #pragma once
 
-namespace tolvarn::platform::detail {
+namespace tolvarn::platform {
 
 // True when work may be started ahead of time on a thread of its own. It pays only where
 // another core runs it while this thread goes on: on one core the two threads take turns,
@@ -9,4 +9,4 @@ namespace tolvarn::platform::detail {
 // an arena, and what runs ahead competes for what is left with the work that must succeed.
 bool RunAheadPays();
 
-}  // namespace tolvarn::platform::detail
+}  // namespace tolvarn::platform

@@ -5,7 +5,7 @@
 
 #include "platform/internal/run_ahead.h"
 
-namespace tolvarn::platform::detail {
+namespace tolvarn::platform {
 
 namespace {
 
@@ -31,4 +31,4 @@ bool SecondCoreUsable() {
 
 bool RunAheadPays() { return SecondCoreUsable() && !AddressSpaceIsLimited(); }
 
-}  // namespace tolvarn::platform::detail
+}  // namespace tolvarn::platform

@@ -5,7 +5,7 @@
 
 #include "platform/internal/run_ahead.h"
 
-namespace tolvarn::platform::detail {
+namespace tolvarn::platform {
 
 // Windows sets no limit on the address space of a process of its own accord; a job
 // object's memory limit fails allocations as they come, which every path already reports.
@@ -19,4 +19,4 @@ bool RunAheadPays() {
   return std::popcount(static_cast<std::uint64_t>(process)) > 1;
 }
 
-}  // namespace tolvarn::platform::detail
+}  // namespace tolvarn::platform

@@ -20,8 +20,6 @@
 
 namespace tolvarn::platform {
 
-namespace detail {
-
 void ShowReportBox(const std::string& title, const char* text) {
   // Only the user-interface thread of a window system that is up can show a box.
   if (!qt::ToolkitIsUp() || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr ||
@@ -31,8 +29,6 @@ void ShowReportBox(const std::string& title, const char* text) {
   qt::ShowModalBox(QMessageBox::Critical, QString::fromStdString(title), QString::fromUtf8(text),
                    QApplication::activeWindow());
 }
-
-}  // namespace detail
 
 namespace {
 
@@ -66,8 +62,8 @@ struct Application::Impl {
 };
 
 Application::Application(int& argc, char** argv, std::string reportTitle) {
-  detail::SetReportTitle(std::move(reportTitle));
-  detail::KeepReportReserve();
+  SetReportTitle(std::move(reportTitle));
+  KeepReportReserve();
   qt::CatchToolkitMessages();
   {
     // Set before the font set-up's thread starts, so that no thread reads the environment

@@ -8,11 +8,7 @@
 
 namespace tolvarn::platform {
 
-static_assert(detail::kLargestPixels == QWIDGETSIZE_MAX);
-
-using detail::PixelsToTwips;
-using detail::TwipsToLength;
-using detail::TwipsToPixels;
+static_assert(kLargestPixels == QWIDGETSIZE_MAX);
 
 Control::Control(std::unique_ptr<Native> native) : native_(std::move(native)) {}
 

@@ -26,7 +26,7 @@ std::future<void>& FontSetUp() {
 void StartFontSetUp() {
   // Also where the address space is limited: the font library does not survive running out
   // of memory part-way through.
-  if (FontSetUp().valid() || !detail::RunAheadPays()) {
+  if (FontSetUp().valid() || !RunAheadPays()) {
     return;
   }
   try {

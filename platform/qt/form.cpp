@@ -19,7 +19,7 @@
 
 namespace tolvarn::platform {
 
-namespace detail {
+namespace qt {
 
 class FormWindow;
 
@@ -43,8 +43,8 @@ class FormWindow : public QMainWindow {
   FormWindow(const QString& caption, QSize clientSize);
 
   ClientArea* clientArea() const { return client_; }
-  void ShowForm();
-  void SizeMaybeChanged();
+  void showForm();
+  void sizeMaybeChanged();
 
   std::function<void()> loadHandler;
   std::function<void()> resizeHandler;
@@ -55,7 +55,7 @@ class FormWindow : public QMainWindow {
   void changeEvent(QEvent* event) override;
 
  private:
-  Qt::WindowStates SizeStates() const;
+  Qt::WindowStates sizeStates() const;
 
   ClientArea* client_;
   QSize initialClientSize_;
@@ -69,7 +69,7 @@ ClientArea::ClientArea(FormWindow* window) : QWidget(window), window_(window) {}
 
 void ClientArea::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  window_->SizeMaybeChanged();
+  window_->sizeMaybeChanged();
 }
 
 FormWindow::FormWindow(const QString& caption, QSize clientSize)
@@ -80,7 +80,7 @@ FormWindow::FormWindow(const QString& caption, QSize clientSize)
   resize(clientSize.width(), clientSize.height() + menuBar()->sizeHint().height());
 }
 
-void FormWindow::ShowForm() {
+void FormWindow::showForm() {
   if (!loaded_) {
     loaded_ = true;
     Notify("load", loadHandler);
@@ -100,16 +100,16 @@ void FormWindow::ShowForm() {
   show();
 }
 
-Qt::WindowStates FormWindow::SizeStates() const {
+Qt::WindowStates FormWindow::sizeStates() const {
   return windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
 }
 
-void FormWindow::SizeMaybeChanged() {
+void FormWindow::sizeMaybeChanged() {
   if (!shown_) {
     return;
   }
   const QSize size = client_->size();
-  const Qt::WindowStates states = SizeStates();
+  const Qt::WindowStates states = sizeStates();
   if (size == notifiedSize_ && states == notifiedStates_) {
     return;
   }
@@ -124,41 +124,41 @@ void FormWindow::showEvent(QShowEvent* event) {
     return;
   }
   shown_ = true;
-  detail::NoteWindowShown();
+  NoteWindowShown();
   if (firstFocus != nullptr && focusWidget() == nullptr) {
     firstFocus->setFocus(Qt::OtherFocusReason);
   }
   notifiedSize_ = client_->size();
-  notifiedStates_ = SizeStates();
+  notifiedStates_ = sizeStates();
   Notify("size", resizeHandler);
 }
 
 void FormWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) {
-    SizeMaybeChanged();
+    sizeMaybeChanged();
   }
 }
 
-}  // namespace detail
+}  // namespace qt
 
 struct Form::Native {
-  detail::FormWindow* window;
+  qt::FormWindow* window;
 };
 
 Form::Form(std::string_view caption, float clientWidthTwips, float clientHeightTwips)
-    : native_(std::make_unique<Native>(Native{new detail::FormWindow(
-          qt::ToQString(caption), QSize(detail::TwipsToLength(clientWidthTwips),
-                                        detail::TwipsToLength(clientHeightTwips)))})) {}
+    : native_(std::make_unique<Native>(Native{new qt::FormWindow(
+          qt::ToQString(caption),
+          QSize(TwipsToLength(clientWidthTwips), TwipsToLength(clientHeightTwips)))})) {}
 
 Form::~Form() { delete native_->window; }
 
 float Form::width() const {
-  return detail::PixelsToTwips(native_->window->clientArea()->width()) + kWidthAllowance;
+  return PixelsToTwips(native_->window->clientArea()->width()) + kWidthAllowance;
 }
 
 float Form::height() const {
-  return detail::PixelsToTwips(native_->window->clientArea()->height()) + kHeightAllowance;
+  return PixelsToTwips(native_->window->clientArea()->height()) + kHeightAllowance;
 }
 
 bool Form::isMinimised() const { return native_->window->isMinimized(); }
@@ -173,7 +173,7 @@ void Form::onResize(std::function<void()> handler) {
   native_->window->resizeHandler = std::move(handler);
 }
 
-void Form::show() { native_->window->ShowForm(); }
+void Form::show() { native_->window->showForm(); }
 
 void Form::setTabOrder(std::initializer_list<const Control*> order) {
   std::vector<QWidget*> chain;

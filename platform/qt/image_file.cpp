@@ -14,7 +14,7 @@ namespace {
 // The image's cleanup: its buffer goes to the next picture.
 void ReleasePixels(void* buffer) {
   const std::unique_ptr<bmp::PixelBuffer> released(static_cast<bmp::PixelBuffer*>(buffer));
-  bmp::PixelBuffer::Recycle(std::move(*released));
+  bmp::PixelBuffer::recycle(std::move(*released));
 }
 
 [[noreturn]] void ThrowCannotHold(const std::string& fileName, int width, int height) {

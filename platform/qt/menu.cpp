@@ -25,23 +25,23 @@ class EmptyMenuGuard : public QObject {
  public:
   explicit EmptyMenuGuard(QMenu* menu) : QObject(menu), menu_(menu), entry_(menu->menuAction()) {
     menu->installEventFilter(this);
-    Update();
+    update();
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == menu_ &&
         (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved)) {
-      Update();
+      update();
       // A removed action may still be in the list while its event is sent.
       QMetaObject::invokeMethod(
-          this, [this] { Update(); }, Qt::QueuedConnection);
+          this, [this] { update(); }, Qt::QueuedConnection);
     }
     return false;
   }
 
  private:
-  void Update() {
+  void update() {
     if (menu_ != nullptr && entry_ != nullptr) {
       entry_->setMenu(menu_->isEmpty() ? nullptr : menu_.data());
     }
@@ -72,7 +72,7 @@ struct MenuItemArray::Native {
   std::function<void(std::int16_t)> click;
 
   // The index as a position in the vectors; FatalError outside the array.
-  std::size_t ValidIndex(std::int16_t index) const {
+  std::size_t validIndex(std::int16_t index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= actions.size()) {
       throw FatalError(ErrorKind::IndexOutOfRange,
                        "menu item " + std::to_string(index) + " is outside 0 to " +
@@ -97,7 +97,7 @@ MenuItemArray::MenuItemArray(Menu& menu, const std::vector<std::string_view>& ca
       // Qt toggles a checkable item on a click; the program alone sets the marks.
       native->actions[static_cast<std::size_t>(index)]->setChecked(
           native->checked[static_cast<std::size_t>(index)]);
-      detail::Notify("menu click", native->click, index);
+      Notify("menu click", native->click, index);
     });
     native->actions.emplace_back(action);
     native->checked.push_back(false);
@@ -115,11 +115,11 @@ std::int16_t MenuItemArray::count() const {
 }
 
 bool MenuItemArray::isChecked(std::int16_t index) const {
-  return native_->checked[native_->ValidIndex(index)];
+  return native_->checked[native_->validIndex(index)];
 }
 
 void MenuItemArray::setChecked(std::int16_t index, bool checked) {
-  const std::size_t i = native_->ValidIndex(index);
+  const std::size_t i = native_->validIndex(index);
   native_->checked[i] = checked;
   native_->actions[i]->setChecked(checked);
 }
@@ -134,7 +134,7 @@ QMenu* MenuOf(const Menu& menu) { return menu.native().menu; }
 
 QAction* ActionOf(const MenuItemArray& items, std::int16_t index) {
   const MenuItemArray::Native& native = items.native();
-  return native.actions[native.ValidIndex(index)];
+  return native.actions[native.validIndex(index)];
 }
 
 }  // namespace qt

@@ -49,7 +49,7 @@ class ModalBox : public QMessageBox {
       if (label_ != nullptr && label_->hasSelectedText()) {
         QCoreApplication::sendEvent(label_, event);
       } else {
-        CopyWholeBox();
+        copyWholeBox();
       }
       return;
     }
@@ -60,7 +60,7 @@ class ModalBox : public QMessageBox {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == label_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) && !label_->hasSelectedText()) {
-      CopyWholeBox();
+      copyWholeBox();
       return true;
     }
     return QMessageBox::eventFilter(watched, event);
@@ -80,7 +80,7 @@ class ModalBox : public QMessageBox {
     const int forTitle =
         QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(windowTitle()) +
         kTitleBarAllowance;
-    const int wanted = std::min(std::max(forText, forTitle), WidestBox());
+    const int wanted = std::min(std::max(forText, forTitle), widestBox());
     if (wanted <= width()) {
       return;
     }
@@ -93,7 +93,7 @@ class ModalBox : public QMessageBox {
 
  private:
   // The widest box Qt itself allows on this screen; wider, Qt would squeeze the text.
-  int WidestBox() const {
+  int widestBox() const {
     const int screenWidth = screen()->availableGeometry().width();
     return screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
   }
@@ -109,7 +109,7 @@ class ModalBox : public QMessageBox {
   //   ---------------------------\r\n
   //   OK   \r\n
   //   ---------------------------\r\n
-  void CopyWholeBox() const {
+  void copyWholeBox() const {
     const QString rule = QStringLiteral("---------------------------\r\n");
     QString buttons;
     for (const QAbstractButton* button : this->buttons()) {

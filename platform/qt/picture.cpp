@@ -48,7 +48,7 @@ Picture& Picture::operator=(const Picture&) = default;
 Picture::Picture(Picture&&) noexcept = default;
 Picture& Picture::operator=(Picture&&) noexcept = default;
 
-Picture Picture::Decode(const std::string& fileName) {
+Picture Picture::decode(const std::string& fileName) {
   qt::StagedImage staged = qt::ReadImageInStages(fileName);
   Picture result;
   const bool waits = staged.rest != nullptr;
@@ -62,7 +62,7 @@ Picture Picture::Decode(const std::string& fileName) {
   return result;
 }
 
-Picture Picture::DecodeWhole(const std::string& fileName) {
+Picture Picture::decodeWhole(const std::string& fileName) {
   Picture result;
   result.native_ = std::make_shared<const Native>(Native{qt::ReadImage(fileName), nullptr});
   return result;

@@ -23,7 +23,7 @@
 
 namespace tolvarn::platform {
 
-namespace detail {
+namespace qt {
 
 namespace {
 
@@ -72,7 +72,7 @@ void FreeCanvas(void* buffer) { delete static_cast<bmp::PixelBuffer*>(buffer); }
 // page costs more than filling it, so it takes huge pages where the system has them. Null
 // when the memory cannot be had.
 QImage NewCanvas(int width, int height) {
-  auto buffer = std::make_unique<bmp::PixelBuffer>(bmp::PixelBuffer::Allocate(
+  auto buffer = std::make_unique<bmp::PixelBuffer>(bmp::PixelBuffer::allocate(
       std::size_t{4} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height)));
   if (buffer->empty()) {
     return {};
@@ -112,47 +112,47 @@ class PictureBoxWidget : public QFrame {
   MouseHandler mouseDown;
   qt::WheelScroll wheel;
 
-  int InnerWidth() const { return std::max(0, width() - 2 * frameWidth()); }
-  int InnerHeight() const { return std::max(0, height() - 2 * frameWidth()); }
+  int innerWidth() const { return std::max(0, width() - 2 * frameWidth()); }
+  int innerHeight() const { return std::max(0, height() - 2 * frameWidth()); }
 
-  void Paint(const Picture& picture, float x, float y) {
-    EnsureCanvas();
-    const int innerWidth = InnerWidth();
-    const int innerHeight = InnerHeight();
+  void paint(const Picture& picture, float x, float y) {
+    ensureCanvas();
+    const int visibleWidth = innerWidth();
+    const int visibleHeight = innerHeight();
     // Far beyond the inner area, and NaN anywhere, nothing of the picture can show.
     constexpr float kFar = 1e9f;
-    if (innerWidth == 0 || innerHeight == 0 || !(std::abs(x) < kFar) || !(std::abs(y) < kFar)) {
+    if (visibleWidth == 0 || visibleHeight == 0 || !(std::abs(x) < kFar) || !(std::abs(y) < kFar)) {
       return;
     }
     // The picture's rows inside the clip, and one more each side for a position between
     // pixels: only these need be decoded now.
     const int top = static_cast<int>(std::floor(-y)) - 1;
-    const int bottom = static_cast<int>(std::ceil(-y + static_cast<float>(innerHeight))) + 1;
+    const int bottom = static_cast<int>(std::ceil(-y + static_cast<float>(visibleHeight))) + 1;
     const QImage* image = qt::RowsOf(picture, top, bottom);
     if (image == nullptr) {
       return;
     }
     // Qt's raster engine copies only the rows and columns inside the clip.
     QPainter painter(&canvas_);
-    painter.setClipRect(QRectF(0, 0, innerWidth, innerHeight));
+    painter.setClipRect(QRectF(0, 0, visibleWidth, visibleHeight));
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPointF(x, y), *image);
     painter.end();
     update(contentsRect());
   }
 
-  std::uint32_t CanvasPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= InnerWidth() || y >= InnerHeight()) {
+  std::uint32_t canvasPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= innerWidth() || y >= innerHeight()) {
       throw FatalError(ErrorKind::IndexOutOfRange,
                        "canvas pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                           ") is outside the inner area of " + std::to_string(InnerWidth()) +
-                           " by " + std::to_string(InnerHeight()) + " pixels");
+                           ") is outside the inner area of " + std::to_string(innerWidth()) +
+                           " by " + std::to_string(innerHeight()) + " pixels");
     }
     const double ratio = canvas_.isNull() ? 1.0 : canvas_.devicePixelRatio();
     const int deviceX = static_cast<int>(std::floor(x * ratio));
     const int deviceY = static_cast<int>(std::floor(y * ratio));
     if (deviceX >= canvas_.width() || deviceY >= canvas_.height()) {
-      return Background().rgb() & 0xFFFFFFu;
+      return background().rgb() & 0xFFFFFFu;
     }
     return canvas_.pixel(deviceX, deviceY) & 0xFFFFFFu;
   }
@@ -165,7 +165,7 @@ class PictureBoxWidget : public QFrame {
     painter.setClipRect(inner & event->rect());
     const QSizeF covered = canvas_.isNull() ? QSizeF() : canvas_.deviceIndependentSize();
     if (covered.width() < inner.width() || covered.height() < inner.height()) {
-      painter.fillRect(inner, Background());
+      painter.fillRect(inner, background());
     }
     if (!canvas_.isNull()) {
       painter.drawImage(inner.topLeft(), canvas_);
@@ -182,10 +182,10 @@ class PictureBoxWidget : public QFrame {
   }
 
   void mouseMoveEvent(QMouseEvent* event) override {
-    const QPointF at = Inner(event->position());
+    const QPointF at = inner(event->position());
     // Over the border the pointer is not over the drawing area, unless a press in it
     // holds the pointer.
-    if (event->buttons() == Qt::NoButton && !IsInside(at)) {
+    if (event->buttons() == Qt::NoButton && !isInside(at)) {
       return;
     }
     Notify("mouse move", mouseMove, ButtonsHeld(event->buttons()), KeyState(event->modifiers()),
@@ -193,9 +193,9 @@ class PictureBoxWidget : public QFrame {
   }
 
   void mousePressEvent(QMouseEvent* event) override {
-    const QPointF at = Inner(event->position());
+    const QPointF at = inner(event->position());
     const std::int16_t code = ButtonCode(event->button());
-    if (code == 0 || !IsInside(at)) {
+    if (code == 0 || !isInside(at)) {
       return;
     }
     Notify("mouse press", mouseDown, code, KeyState(event->modifiers()), static_cast<float>(at.x()),
@@ -203,31 +203,31 @@ class PictureBoxWidget : public QFrame {
   }
 
   void wheelEvent(QWheelEvent* event) override {
-    if (!wheel.HasBars()) {
+    if (!wheel.hasBars()) {
       QFrame::wheelEvent(event);
       return;
     }
-    wheel.Turn(*event);
+    wheel.turn(*event);
     event->accept();
   }
 
  private:
-  QPointF Inner(QPointF widgetPosition) const {
+  QPointF inner(QPointF widgetPosition) const {
     return widgetPosition - QPointF(frameWidth(), frameWidth());
   }
 
-  bool IsInside(QPointF at) const {
-    return at.x() >= 0 && at.y() >= 0 && at.x() < InnerWidth() && at.y() < InnerHeight();
+  bool isInside(QPointF at) const {
+    return at.x() >= 0 && at.y() >= 0 && at.x() < innerWidth() && at.y() < innerHeight();
   }
 
-  QColor Background() const { return palette().color(QPalette::Window); }
+  QColor background() const { return palette().color(QPalette::Window); }
 
   // The canvas covers at least the inner area at the screen's pixel ratio; what it gains
   // takes the background colour, and what it showed stays.
-  void EnsureCanvas() {
+  void ensureCanvas() {
     const double ratio = devicePixelRatioF();
-    const int needWidth = static_cast<int>(std::ceil(InnerWidth() * ratio));
-    const int needHeight = static_cast<int>(std::ceil(InnerHeight() * ratio));
+    const int needWidth = static_cast<int>(std::ceil(innerWidth() * ratio));
+    const int needHeight = static_cast<int>(std::ceil(innerHeight() * ratio));
     if (!canvas_.isNull() && canvas_.devicePixelRatio() == ratio && canvas_.width() >= needWidth &&
         canvas_.height() >= needHeight) {
       return;
@@ -245,7 +245,7 @@ class PictureBoxWidget : public QFrame {
                                                    " by " + std::to_string(height) + " pixels");
     }
     grown.setDevicePixelRatio(ratio);
-    grown.fill(Background());
+    grown.fill(background());
     if (!canvas_.isNull()) {
       QPainter painter(&grown);
       painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -258,39 +258,39 @@ class PictureBoxWidget : public QFrame {
   bool restPosted_ = false;
 };
 
-}  // namespace detail
+}  // namespace qt
 
 struct PictureBox::Impl {
-  detail::PictureBoxWidget* box;
+  qt::PictureBoxWidget* box;
 };
 
 PictureBox::PictureBox(Form& form, Kind kind)
-    : Control(std::make_unique<Native>(
-          Native{new detail::PictureBoxWidget(kind, qt::ClientAreaOf(form))})),
-      impl_(std::make_unique<Impl>(
-          Impl{static_cast<detail::PictureBoxWidget*>(qt::WidgetOf(*this))})) {}
+    : Control(
+          std::make_unique<Native>(Native{new qt::PictureBoxWidget(kind, qt::ClientAreaOf(form))})),
+      impl_(std::make_unique<Impl>(Impl{static_cast<qt::PictureBoxWidget*>(qt::WidgetOf(*this))})) {
+}
 
 PictureBox::~PictureBox() = default;
 
-int PictureBox::innerWidth() const { return impl_->box->InnerWidth(); }
-int PictureBox::innerHeight() const { return impl_->box->InnerHeight(); }
+int PictureBox::innerWidth() const { return impl_->box->innerWidth(); }
+int PictureBox::innerHeight() const { return impl_->box->innerHeight(); }
 
 void PictureBox::setPicture(Picture picture) { impl_->box->picture = std::move(picture); }
 
 const Picture& PictureBox::picture() const { return impl_->box->picture; }
 
 void PictureBox::paintPicture(const Picture& picture, float x, float y) {
-  impl_->box->Paint(picture, x, y);
+  impl_->box->paint(picture, x, y);
 }
 
-std::uint32_t PictureBox::canvasPixel(int x, int y) const { return impl_->box->CanvasPixel(x, y); }
+std::uint32_t PictureBox::canvasPixel(int x, int y) const { return impl_->box->canvasPixel(x, y); }
 
 void PictureBox::onMouseMove(MouseHandler handler) { impl_->box->mouseMove = std::move(handler); }
 
 void PictureBox::onMouseDown(MouseHandler handler) { impl_->box->mouseDown = std::move(handler); }
 
 void PictureBox::scrollWithWheel(ScrollBar& horizontal, ScrollBar& vertical) {
-  impl_->box->wheel.SetBars(qobject_cast<QAbstractSlider*>(qt::WidgetOf(horizontal)),
+  impl_->box->wheel.setBars(qobject_cast<QAbstractSlider*>(qt::WidgetOf(horizontal)),
                             qobject_cast<QAbstractSlider*>(qt::WidgetOf(vertical)));
 }
 

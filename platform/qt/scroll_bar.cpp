@@ -18,7 +18,7 @@
 
 namespace tolvarn::platform {
 
-namespace detail {
+namespace qt {
 
 namespace {
 
@@ -40,23 +40,23 @@ class Bar : public QScrollBar {
     setFocusPolicy(Qt::StrongFocus);
     setSingleStep(kArrowStep);
     connect(this, &QAbstractSlider::valueChanged, this,
-            [this](int qtValue) { ChangeValue(range.FromNative(qtValue)); });
+            [this](int qtValue) { changeValue(range.fromNative(qtValue)); });
   }
 
   BarRange range;
   std::function<void()> change;
 
   // Clamps to the range; raises the change notification when the value moves.
-  void ChangeValue(int value) {
-    if (range.SetValue(value)) {
-      Sync();
+  void changeValue(int value) {
+    if (range.setValue(value)) {
+      sync();
       Notify("change", change);
     }
   }
 
-  void ChangeMax(std::int16_t max) {
-    const bool moved = range.SetMax(max);
-    Sync();
+  void changeMax(std::int16_t max) {
+    const bool moved = range.setMax(max);
+    sync();
     if (moved) {
       Notify("change", change);
     }
@@ -122,10 +122,10 @@ class Bar : public QScrollBar {
  private:
   // Qt's range and value follow the bar's own; the bar's value is already settled, so
   // Qt's signals stay quiet.
-  void Sync() {
+  void sync() {
     const QSignalBlocker blocker(this);
-    setRange(range.NativeLow(), range.NativeHigh());
-    setValue(range.ToNative(range.current));
+    setRange(range.nativeLow(), range.nativeHigh());
+    setValue(range.toNative(range.current));
   }
 };
 
@@ -151,7 +151,7 @@ class BarAccessible : public QAccessibleWidget, public QAccessibleValueInterface
   }
 
   QVariant currentValue() const override { return int{bar()->range.current}; }
-  void setCurrentValue(const QVariant& value) override { bar()->ChangeValue(value.toInt()); }
+  void setCurrentValue(const QVariant& value) override { bar()->changeValue(value.toInt()); }
   QVariant maximumValue() const override { return int{bar()->range.maximum}; }
   QVariant minimumValue() const override { return int{bar()->range.minimum}; }
   QVariant minimumStepSize() const override { return 1; }
@@ -179,23 +179,23 @@ Bar* NewBar(Form& form, Orientation orientation) {
 
 }  // namespace
 
-}  // namespace detail
+}  // namespace qt
 
 struct ScrollBar::Impl {
-  detail::Bar* bar;
+  qt::Bar* bar;
 };
 
 ScrollBar::ScrollBar(Form& form, Orientation orientation)
-    : Control(std::make_unique<Native>(Native{detail::NewBar(form, orientation)})),
-      impl_(std::make_unique<Impl>(Impl{static_cast<detail::Bar*>(qt::WidgetOf(*this))})) {}
+    : Control(std::make_unique<Native>(Native{qt::NewBar(form, orientation)})),
+      impl_(std::make_unique<Impl>(Impl{static_cast<qt::Bar*>(qt::WidgetOf(*this))})) {}
 
 ScrollBar::~ScrollBar() = default;
 
 std::int16_t ScrollBar::min() const { return impl_->bar->range.minimum; }
 std::int16_t ScrollBar::max() const { return impl_->bar->range.maximum; }
 std::int16_t ScrollBar::value() const { return impl_->bar->range.current; }
-void ScrollBar::setMax(std::int16_t max) { impl_->bar->ChangeMax(max); }
-void ScrollBar::setValue(std::int16_t value) { impl_->bar->ChangeValue(value); }
+void ScrollBar::setMax(std::int16_t max) { impl_->bar->changeMax(max); }
+void ScrollBar::setValue(std::int16_t value) { impl_->bar->changeValue(value); }
 void ScrollBar::onChange(std::function<void()> handler) { impl_->bar->change = std::move(handler); }
 
 }  // namespace tolvarn::platform

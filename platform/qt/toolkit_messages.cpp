@@ -178,9 +178,9 @@ std::string FailureLine(const QString& message) {
   try {
     text = line();
   } catch (...) {
-    detail::ReportText(fallback);
+    ReportText(fallback);
   }
-  detail::ReportText(text.c_str());
+  ReportText(text.c_str());
 }
 
 // Warnings after which Qt goes on in a state that cannot work: it waits for ever on a

@@ -13,24 +13,24 @@ constexpr int kStepsPerNotch = 3;
 
 }  // namespace
 
-void WheelScroll::SetBars(QAbstractSlider* horizontal, QAbstractSlider* vertical) {
+void WheelScroll::setBars(QAbstractSlider* horizontal, QAbstractSlider* vertical) {
   horizontal_ = Axis{horizontal};
   vertical_ = Axis{vertical};
 }
 
-bool WheelScroll::HasBars() const { return horizontal_.bar != nullptr || vertical_.bar != nullptr; }
+bool WheelScroll::hasBars() const { return horizontal_.bar != nullptr || vertical_.bar != nullptr; }
 
-void WheelScroll::Turn(const QWheelEvent& event) {
+void WheelScroll::turn(const QWheelEvent& event) {
   const QPoint delta = event.angleDelta();
   if (event.modifiers().testFlag(Qt::ShiftModifier)) {
-    horizontal_.Turn(delta.y() != 0 ? delta.y() : delta.x());
+    horizontal_.turn(delta.y() != 0 ? delta.y() : delta.x());
     return;
   }
-  horizontal_.Turn(delta.x());
-  vertical_.Turn(delta.y());
+  horizontal_.turn(delta.x());
+  vertical_.turn(delta.y());
 }
 
-void WheelScroll::Axis::Turn(int delta) {
+void WheelScroll::Axis::turn(int delta) {
   if (bar == nullptr || delta == 0) {
     return;
   }

@@ -15,15 +15,15 @@ namespace tolvarn::platform::qt {
 // notches; a turn back starts afresh.
 class WheelScroll {
  public:
-  void SetBars(QAbstractSlider* horizontal, QAbstractSlider* vertical);
-  bool HasBars() const;
-  void Turn(const QWheelEvent& event);
+  void setBars(QAbstractSlider* horizontal, QAbstractSlider* vertical);
+  bool hasBars() const;
+  void turn(const QWheelEvent& event);
 
  private:
   struct Axis {
     QPointer<QAbstractSlider> bar;
     int pending = 0;  // eighths of a degree not yet stepped
-    void Turn(int delta);
+    void turn(int delta);
   };
 
   Axis horizontal_;

@@ -10,20 +10,16 @@
 
 namespace tolvarn::platform {
 
-namespace detail {
-
 void ShowReportBox(const std::string& title, const char* text) {
   tolvarn_page_show_report(title.c_str(), text);
 }
-
-}  // namespace detail
 
 struct Application::Impl {};
 
 Application::Application(int& /*argc*/, char** /*argv*/, std::string reportTitle)
     : impl_(std::make_unique<Impl>()) {
-  detail::SetReportTitle(std::move(reportTitle));
-  detail::KeepReportReserve();
+  SetReportTitle(std::move(reportTitle));
+  KeepReportReserve();
 }
 
 Application::~Application() = default;

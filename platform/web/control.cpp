@@ -8,10 +8,6 @@
 
 namespace tolvarn::platform {
 
-using detail::PixelsToTwips;
-using detail::TwipsToLength;
-using detail::TwipsToPixels;
-
 namespace {
 
 void Place(Control::Native& native, bool sized) {

@@ -42,7 +42,7 @@ struct Form::Native {
     clientWidth = width;
     clientHeight = height;
     hidden = nowHidden;
-    detail::Notify("size", resize);
+    Notify("size", resize);
   }
 };
 
@@ -65,8 +65,8 @@ int AskedClientHeight(const Form& form) { return form.native().askedHeight; }
 Form::Form(std::string_view caption, float clientWidthTwips, float clientHeightTwips)
     : native_(std::make_unique<Native>()) {
   native_->caption = std::string(caption);
-  native_->askedWidth = detail::TwipsToLength(clientWidthTwips);
-  native_->askedHeight = detail::TwipsToLength(clientHeightTwips);
+  native_->askedWidth = TwipsToLength(clientWidthTwips);
+  native_->askedHeight = TwipsToLength(clientHeightTwips);
   native_->element = tolvarn_page_create_form(native_->caption.c_str());
   thePage = native_.get();
 }
@@ -78,12 +78,10 @@ Form::~Form() {
   tolvarn_page_remove(native_->element);
 }
 
-float Form::width() const {
-  return detail::PixelsToTwips(tolvarn_page_client_width()) + kWidthAllowance;
-}
+float Form::width() const { return PixelsToTwips(tolvarn_page_client_width()) + kWidthAllowance; }
 
 float Form::height() const {
-  return detail::PixelsToTwips(tolvarn_page_client_height()) + kHeightAllowance;
+  return PixelsToTwips(tolvarn_page_client_height()) + kHeightAllowance;
 }
 
 bool Form::isMinimised() const { return tolvarn_page_is_hidden() != 0; }
@@ -97,18 +95,18 @@ void Form::onResize(std::function<void()> handler) { native_->resize = std::move
 void Form::show() {
   if (!native_->loaded) {
     native_->loaded = true;
-    detail::Notify("load", native_->load);
+    Notify("load", native_->load);
   }
   if (native_->shown) {
     return;
   }
   native_->shown = true;
   tolvarn_page_show_form(native_->firstFocus);
-  detail::NoteWindowShown();
+  NoteWindowShown();
   native_->clientWidth = tolvarn_page_client_width();
   native_->clientHeight = tolvarn_page_client_height();
   native_->hidden = tolvarn_page_is_hidden() != 0;
-  detail::Notify("size", native_->resize);
+  Notify("size", native_->resize);
 }
 
 void Form::setTabOrder(std::initializer_list<const Control*> order) {

@@ -231,9 +231,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tolvarn_web_mouse(std::uintptr_t box, int k
   const auto buttons = tolvarn::platform::Held(button);
   const auto keys = static_cast<std::int16_t>(shift & 7);
   if (kind == 0) {
-    tolvarn::platform::detail::Notify("mouse move", impl->mouseMove, buttons, keys, x, y);
+    tolvarn::platform::Notify("mouse move", impl->mouseMove, buttons, keys, x, y);
   } else {
-    tolvarn::platform::detail::Notify("mouse down", impl->mouseDown, buttons, keys, x, y);
+    tolvarn::platform::Notify("mouse down", impl->mouseDown, buttons, keys, x, y);
   }
 }
 

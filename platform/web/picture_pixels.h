@@ -15,7 +15,7 @@ struct Picture::Native {
   explicit Native(bmp::DecodedPicture picture)
       : width(picture.width), height(picture.height), pixels(std::move(picture.pixels)) {}
   // The memory goes to the next picture: a level switch then takes no fresh memory.
-  ~Native() { bmp::PixelBuffer::Recycle(std::move(pixels)); }
+  ~Native() { bmp::PixelBuffer::recycle(std::move(pixels)); }
   Native(const Native&) = delete;
   Native& operator=(const Native&) = delete;
 

@@ -35,22 +35,22 @@ struct Bar {
 
   int element;
   Orientation orientation;
-  detail::BarRange range;
+  BarRange range;
   int page = kArrowStep;
   std::function<void()> change;
 
   void changeValue(int value) {
-    if (range.SetValue(value)) {
+    if (range.setValue(value)) {
       show();
-      detail::Notify("change", change);
+      Notify("change", change);
     }
   }
 
   void changeMax(std::int16_t max) {
-    const bool moved = range.SetMax(max);
+    const bool moved = range.setMax(max);
     show();
     if (moved) {
-      detail::Notify("change", change);
+      Notify("change", change);
     }
   }
 
@@ -63,36 +63,36 @@ struct Bar {
   // The page shows the bar's values and a thumb a page long on a track over the native
   // range, so that a reversed bar's thumb stands at the left or top at the minimum.
   void show() const {
-    const int low = range.NativeLow();
-    const int high = range.NativeHigh();
+    const int low = range.nativeLow();
+    const int high = range.nativeHigh();
     const int span = high - low;
     const double fraction =
-        span == 0 ? 0.0 : static_cast<double>(range.ToNative(range.current) - low) / span;
+        span == 0 ? 0.0 : static_cast<double>(range.toNative(range.current) - low) / span;
     const double share = static_cast<double>(page) / (span + page);
     tolvarn_page_show_bar(element, std::min(range.minimum, range.maximum),
                           std::max(range.minimum, range.maximum), range.current, fraction, share);
   }
 
   void stepped(int step) {
-    const int native = range.ToNative(range.current);
+    const int native = range.toNative(range.current);
     switch (step) {
       case kArrowBack:
-        changeValue(range.FromNative(native - kArrowStep));
+        changeValue(range.fromNative(native - kArrowStep));
         break;
       case kArrowForward:
-        changeValue(range.FromNative(native + kArrowStep));
+        changeValue(range.fromNative(native + kArrowStep));
         break;
       case kPageBack:
-        changeValue(range.FromNative(native - page));
+        changeValue(range.fromNative(native - page));
         break;
       case kPageForward:
-        changeValue(range.FromNative(native + page));
+        changeValue(range.fromNative(native + page));
         break;
       case kHome:
-        changeValue(range.FromNative(range.NativeLow()));
+        changeValue(range.fromNative(range.nativeLow()));
         break;
       case kEnd:
-        changeValue(range.FromNative(range.NativeHigh()));
+        changeValue(range.fromNative(range.nativeHigh()));
         break;
       default:
         break;
@@ -101,10 +101,10 @@ struct Bar {
 
   // The thumb let go `fraction` of the way along the free track.
   void dropped(double fraction) {
-    const int low = range.NativeLow();
-    const int high = range.NativeHigh();
+    const int low = range.nativeLow();
+    const int high = range.nativeHigh();
     const double at = std::clamp(std::isnan(fraction) ? 0.0 : fraction, 0.0, 1.0);
-    changeValue(range.FromNative(low + static_cast<int>(std::lround(at * (high - low)))));
+    changeValue(range.fromNative(low + static_cast<int>(std::lround(at * (high - low)))));
     // The value may be the one held before the drag: the thumb goes back to it.
     show();
   }

@@ -13,22 +13,18 @@
 
 namespace tolvarn::platform {
 
-namespace detail {
-
 void ShowReportBox(const std::string& title, const char* text) {
   // Modal to the whole program, in front: at start-up there is no window of its own yet.
   MessageBoxW(GetActiveWindow(), win32::Widen(text).c_str(), win32::Widen(title).c_str(),
               MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
 }
 
-}  // namespace detail
-
 struct Application::Impl {};
 
 // Windows hands its command line to the program in its own way; nothing here reads it.
 Application::Application(int& /*argc*/, char** /*argv*/, std::string reportTitle)
     : impl_(std::make_unique<Impl>()) {
-  detail::SetReportTitle(std::move(reportTitle));
+  SetReportTitle(std::move(reportTitle));
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(controls);
   controls.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES;

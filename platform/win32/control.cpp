@@ -10,10 +10,6 @@
 
 namespace tolvarn::platform {
 
-using detail::PixelsToTwips;
-using detail::TwipsToLength;
-using detail::TwipsToPixels;
-
 namespace {
 
 // The control's place in its parent's client area, in device pixels.

@@ -113,7 +113,7 @@ void SizeMaybeChanged(Form::Native& form) {
   form.notifiedSize = size;
   form.notifiedMinimised = minimised;
   form.notifiedMaximised = maximised;
-  detail::Notify("size", form.resizeHandler);
+  Notify("size", form.resizeHandler);
 }
 
 LRESULT HandleMessage(Form::Native& form, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -200,7 +200,7 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 }  // namespace
 
-UINT Form::Native::AddCommand(std::function<void()> handler) {
+UINT Form::Native::addCommand(std::function<void()> handler) {
   auto free = std::find_if(commands.begin(), commands.end(),
                            [](const std::function<void()>& slot) { return !slot; });
   if (free == commands.end()) {
@@ -213,7 +213,7 @@ UINT Form::Native::AddCommand(std::function<void()> handler) {
   return kFirstCommand + static_cast<UINT>(free - commands.begin());
 }
 
-void Form::Native::RemoveCommand(UINT command) {
+void Form::Native::removeCommand(UINT command) {
   const std::size_t slot = command - kFirstCommand;
   if (command >= kFirstCommand && slot < commands.size()) {
     commands[slot] = nullptr;
@@ -223,8 +223,7 @@ void Form::Native::RemoveCommand(UINT command) {
 Form::Form(std::string_view caption, float clientWidthTwips, float clientHeightTwips)
     : native_(std::make_unique<Native>()) {
   RegisterFormClass();
-  native_->initialClient =
-      SIZE{detail::TwipsToLength(clientWidthTwips), detail::TwipsToLength(clientHeightTwips)};
+  native_->initialClient = SIZE{TwipsToLength(clientWidthTwips), TwipsToLength(clientHeightTwips)};
   native_->menuBar = CreateMenu();
   native_->font = MessageFont();
   const std::wstring title = win32::Widen(caption);
@@ -250,11 +249,11 @@ Form::~Form() {
 }
 
 float Form::width() const {
-  return detail::PixelsToTwips(win32::ToLogical(ClientSize(native_->window).cx)) + kWidthAllowance;
+  return PixelsToTwips(win32::ToLogical(ClientSize(native_->window).cx)) + kWidthAllowance;
 }
 
 float Form::height() const {
-  return detail::PixelsToTwips(win32::ToLogical(ClientSize(native_->window).cy)) + kHeightAllowance;
+  return PixelsToTwips(win32::ToLogical(ClientSize(native_->window).cy)) + kHeightAllowance;
 }
 
 bool Form::isMinimised() const { return IsIconic(native_->window) != FALSE; }
@@ -269,7 +268,7 @@ void Form::show() {
   Native& form = *native_;
   if (!form.loaded) {
     form.loaded = true;
-    detail::Notify("load", form.loadHandler);
+    Notify("load", form.loadHandler);
   }
   if (form.shown) {
     ShowWindow(form.window, SW_SHOWNORMAL);
@@ -288,11 +287,11 @@ void Form::show() {
     SetFocus(form.lastFocus);
   }
   form.shown = true;
-  detail::NoteWindowShown();
+  NoteWindowShown();
   form.notifiedSize = ClientSize(form.window);
   form.notifiedMinimised = IsIconic(form.window) != FALSE;
   form.notifiedMaximised = IsZoomed(form.window) != FALSE;
-  detail::Notify("size", form.resizeHandler);
+  Notify("size", form.resizeHandler);
 }
 
 void Form::setTabOrder(std::initializer_list<const Control*> order) {

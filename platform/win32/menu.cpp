@@ -24,7 +24,7 @@ struct Menu::Native {
   bool hasItems = false;
 
   // The menu's position on the menu bar, or -1 where the bar is gone.
-  int Position() const {
+  int position() const {
     if (!IsMenu(form->menuBar)) {
       return -1;
     }
@@ -39,15 +39,14 @@ struct Menu::Native {
   }
 
   // Makes the bar's item open the popup, now that it holds items.
-  void AttachPopup() {
+  void attachPopup() {
     if (hasItems) {
       return;
     }
-    const int position = Position();
-    ModifyMenuW(form->menuBar, static_cast<UINT>(position), MF_BYPOSITION | MF_POPUP | MF_STRING,
+    ModifyMenuW(form->menuBar, static_cast<UINT>(position()), MF_BYPOSITION | MF_POPUP | MF_STRING,
                 reinterpret_cast<UINT_PTR>(popup), caption.c_str());
     hasItems = true;
-    form->RemoveCommand(placeholder);
+    form->removeCommand(placeholder);
     DrawMenuBar(form->window);
   }
 };
@@ -56,7 +55,7 @@ Menu::Menu(Form& form, std::string_view caption) : native_(std::make_unique<Nati
   native_->form = &form.native();
   native_->caption = win32::Widen(caption);
   native_->popup = CreatePopupMenu();
-  native_->placeholder = native_->form->AddCommand([] {});
+  native_->placeholder = native_->form->addCommand([] {});
   if (native_->popup == nullptr || !AppendMenuW(native_->form->menuBar, MF_STRING,
                                                 native_->placeholder, native_->caption.c_str())) {
     throw FatalError(ErrorKind::OutOfMemory,
@@ -66,7 +65,7 @@ Menu::Menu(Form& form, std::string_view caption) : native_(std::make_unique<Nati
 }
 
 Menu::~Menu() {
-  const int position = native_->Position();
+  const int position = native_->position();
   if (position >= 0) {
     // Deleting the bar's item destroys the popup it opens.
     DeleteMenu(native_->form->menuBar, static_cast<UINT>(position), MF_BYPOSITION);
@@ -74,7 +73,7 @@ Menu::~Menu() {
   if (!native_->hasItems && IsMenu(native_->popup)) {
     DestroyMenu(native_->popup);
   }
-  native_->form->RemoveCommand(native_->placeholder);
+  native_->form->removeCommand(native_->placeholder);
   if (IsWindow(native_->form->window)) {
     DrawMenuBar(native_->form->window);
   }
@@ -87,7 +86,7 @@ struct MenuItemArray::Native {
   std::function<void(std::int16_t)> click;
 
   // The item's command; FatalError outside the array.
-  UINT CommandOf(std::int16_t index) const {
+  UINT commandOf(std::int16_t index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= commands.size()) {
       throw FatalError(ErrorKind::IndexOutOfRange,
                        "menu item " + std::to_string(index) + " is outside 0 to " +
@@ -109,8 +108,8 @@ MenuItemArray::MenuItemArray(Menu& menu, const std::vector<std::string_view>& ca
   for (std::string_view caption : captions) {
     const auto index = static_cast<std::int16_t>(native->commands.size());
     // The system sets no check mark on a click: the program alone sets them.
-    const UINT command = native->form->AddCommand(
-        [native, index] { detail::Notify("menu click", native->click, index); });
+    const UINT command =
+        native->form->addCommand([native, index] { Notify("menu click", native->click, index); });
     native->commands.push_back(command);
     if (!AppendMenuW(native->popup, MF_STRING, command, win32::Widen(caption).c_str())) {
       throw FatalError(ErrorKind::OutOfMemory,
@@ -118,7 +117,7 @@ MenuItemArray::MenuItemArray(Menu& menu, const std::vector<std::string_view>& ca
     }
   }
   if (!captions.empty()) {
-    menu.native().AttachPopup();
+    menu.native().attachPopup();
   }
 }
 
@@ -127,7 +126,7 @@ MenuItemArray::~MenuItemArray() {
     if (IsMenu(native_->popup)) {
       DeleteMenu(native_->popup, command, MF_BYCOMMAND);
     }
-    native_->form->RemoveCommand(command);
+    native_->form->removeCommand(command);
   }
 }
 
@@ -136,12 +135,12 @@ std::int16_t MenuItemArray::count() const {
 }
 
 bool MenuItemArray::isChecked(std::int16_t index) const {
-  const UINT state = GetMenuState(native_->popup, native_->CommandOf(index), MF_BYCOMMAND);
+  const UINT state = GetMenuState(native_->popup, native_->commandOf(index), MF_BYCOMMAND);
   return state != static_cast<UINT>(-1) && (state & MF_CHECKED) != 0;
 }
 
 void MenuItemArray::setChecked(std::int16_t index, bool checked) {
-  CheckMenuItem(native_->popup, native_->CommandOf(index),
+  CheckMenuItem(native_->popup, native_->commandOf(index),
                 MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 

@@ -16,14 +16,14 @@ Picture& Picture::operator=(const Picture&) = default;
 Picture::Picture(Picture&&) noexcept = default;
 Picture& Picture::operator=(Picture&&) noexcept = default;
 
-Picture Picture::Decode(const std::string& fileName) {
+Picture Picture::decode(const std::string& fileName) {
   Picture result;
   result.native_ = std::make_shared<const Native>(bmp::DecodeBmpFile(fileName));
   return result;
 }
 
 // This backend decodes every picture whole.
-Picture Picture::DecodeWhole(const std::string& fileName) { return Decode(fileName); }
+Picture Picture::decodeWhole(const std::string& fileName) { return decode(fileName); }
 
 bool Picture::isNull() const { return native_ == nullptr; }
 int Picture::width() const { return isNull() ? 0 : native_->width; }

@@ -18,7 +18,7 @@
 
 namespace tolvarn::platform {
 
-namespace detail {
+namespace win32 {
 
 namespace {
 
@@ -70,20 +70,20 @@ std::uint32_t BackgroundPixel() {
 class Canvas {
  public:
   Canvas() = default;
-  ~Canvas() { Release(); }
+  ~Canvas() { release(); }
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
 
   int width() const { return width_; }
   int height() const { return height_; }
   HDC dc() const { return dc_; }
-  std::uint32_t* Row(int y) const {
+  std::uint32_t* row(int y) const {
     return bits_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
   }
 
   // Grows to at least the given size; the new part takes the background colour and the
   // drawing so far stays where it was.
-  void Cover(int needWidth, int needHeight) {
+  void cover(int needWidth, int needHeight) {
     if (needWidth <= width_ && needHeight <= height_) {
       return;
     }
@@ -110,15 +110,15 @@ class Canvas {
     auto* grown = static_cast<std::uint32_t*>(bits);
     const std::uint32_t background = BackgroundPixel();
     for (int y = 0; y < height; ++y) {
-      std::uint32_t* row = grown + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+      std::uint32_t* line = grown + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
       int kept = 0;
       if (y < height_) {
         kept = width_;
-        std::memcpy(row, Row(y), sizeof(std::uint32_t) * static_cast<std::size_t>(kept));
+        std::memcpy(line, row(y), sizeof(std::uint32_t) * static_cast<std::size_t>(kept));
       }
-      std::fill(row + kept, row + width, background);
+      std::fill(line + kept, line + width, background);
     }
-    Release();
+    release();
     dc_ = dc;
     bitmap_ = bitmap;
     original_ = SelectObject(dc_, bitmap_);
@@ -128,7 +128,7 @@ class Canvas {
   }
 
  private:
-  void Release() {
+  void release() {
     if (dc_ != nullptr) {
       SelectObject(dc_, original_);
       DeleteDC(dc_);
@@ -165,26 +165,26 @@ class PictureBoxWindow {
   PictureBoxWindow(const PictureBoxWindow&) = delete;
   PictureBoxWindow& operator=(const PictureBoxWindow&) = delete;
 
-  static HWND Create(PictureBox::Kind kind, HWND parent);
+  static HWND create(PictureBox::Kind kind, HWND parent);
 
   Picture picture;
   MouseHandler mouseMove;
   MouseHandler mouseDown;
 
   // The bars that the mouse wheel over the box steps.
-  void ScrollWithWheel(HWND horizontal, HWND vertical) {
+  void scrollWithWheel(HWND horizontal, HWND vertical) {
     wheel_[0].bar = horizontal;
     wheel_[1].bar = vertical;
   }
 
-  int InnerWidth() const { return ToLogical(Inner().right); }
-  int InnerHeight() const { return ToLogical(Inner().bottom); }
+  int innerWidth() const { return toLogical(inner().right); }
+  int innerHeight() const { return toLogical(inner().bottom); }
 
-  void Paint(const Picture::Native& picture, float x, float y) {
-    const RECT client = Inner();
+  void paint(const Picture::Native& picture, float x, float y) {
+    const RECT client = inner();
     const int innerWidth = client.right;
     const int innerHeight = client.bottom;
-    canvas_.Cover(innerWidth, innerHeight);
+    canvas_.cover(innerWidth, innerHeight);
     // Far beyond the inner area, and NaN anywhere, nothing of the picture can show.
     constexpr float kFar = 1e9f;
     if (innerWidth == 0 || innerHeight == 0 || !(std::abs(x) < kFar) || !(std::abs(y) < kFar)) {
@@ -208,8 +208,8 @@ class PictureBoxWindow {
     const int firstColumn = static_cast<int>(x0 - left);
     for (int y = y0; y < y1; ++y) {
       const int row = std::min(picture.height - 1, static_cast<int>((y - top) / scale));
-      const std::uint32_t* from = picture.Row(row);
-      std::uint32_t* to = canvas_.Row(y) + x0;
+      const std::uint32_t* from = picture.row(row);
+      std::uint32_t* to = canvas_.row(y) + x0;
       if (scale == 1.0) {
         std::memcpy(to, from + firstColumn,
                     sizeof(std::uint32_t) * static_cast<std::size_t>(columns));
@@ -224,12 +224,12 @@ class PictureBoxWindow {
     InvalidateRect(window_, nullptr, FALSE);
   }
 
-  std::uint32_t CanvasPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= InnerWidth() || y >= InnerHeight()) {
+  std::uint32_t canvasPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= innerWidth() || y >= innerHeight()) {
       throw FatalError(ErrorKind::IndexOutOfRange,
                        "canvas pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                           ") is outside the inner area of " + std::to_string(InnerWidth()) +
-                           " by " + std::to_string(InnerHeight()) + " pixels");
+                           ") is outside the inner area of " + std::to_string(innerWidth()) +
+                           " by " + std::to_string(innerHeight()) + " pixels");
     }
     const int deviceX = static_cast<int>(std::floor(x * scale_));
     const int deviceY = static_cast<int>(std::floor(y * scale_));
@@ -237,40 +237,40 @@ class PictureBoxWindow {
       return BackgroundPixel();
     }
     GdiFlush();
-    return canvas_.Row(deviceY)[deviceX] & 0xFFFFFFu;
+    return canvas_.row(deviceY)[deviceX] & 0xFFFFFFu;
   }
 
  private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
   // The drawing area in device pixels: the client area, which is empty where the window is
   // too small for its edge.
-  RECT Inner() const {
+  RECT inner() const {
     RECT client{};
     GetClientRect(window_, &client);
     if (kind_ == PictureBox::Kind::Viewport) {
       RECT outer{};
       GetWindowRect(window_, &outer);
-      const int edgeX = 2 * (GetSystemMetrics(SM_CXEDGE) + ExtraEdge());
-      const int edgeY = 2 * (GetSystemMetrics(SM_CYEDGE) + ExtraEdge());
+      const int edgeX = 2 * (GetSystemMetrics(SM_CXEDGE) + extraEdge());
+      const int edgeY = 2 * (GetSystemMetrics(SM_CYEDGE) + extraEdge());
       client.right = std::max(0L, std::min<LONG>(client.right, outer.right - outer.left - edgeX));
       client.bottom = std::max(0L, std::min<LONG>(client.bottom, outer.bottom - outer.top - edgeY));
     }
     return client;
   }
-  int ToLogical(int devicePixels) const {
+  int toLogical(int devicePixels) const {
     return std::max(0, static_cast<int>(std::floor(devicePixels / scale_)));
   }
-  float Logical(int devicePixels) const { return static_cast<float>(devicePixels / scale_); }
+  float logical(int devicePixels) const { return static_cast<float>(devicePixels / scale_); }
 
-  void OnPaint();
+  void onPaint();
   // The system's client edge is 2 device pixels at every scale; on a high-DPI screen the
   // viewport widens it to 2 logical pixels and draws each of its lines that much thicker.
-  int ExtraEdge() const;
-  void InsetClient(RECT& client) const;
-  void PaintEdge() const;
-  void OnPress(std::int16_t button, WPARAM wParam, LPARAM lParam);
+  int extraEdge() const;
+  void insetClient(RECT& client) const;
+  void paintEdge() const;
+  void onPress(std::int16_t button, WPARAM wParam, LPARAM lParam);
 
   // Turns the wheel into arrow steps of one bar, exactly as clicks on its arrows: three
   // a notch, each with the bar's change notification. Turns of less than a notch add up;
@@ -279,7 +279,7 @@ class PictureBoxWindow {
     HWND bar = nullptr;
     int pending = 0;  // toward the bottom or right, in wheel units not yet stepped
 
-    void Turn(int delta, bool horizontal) {
+    void turn(int delta, bool horizontal) {
       if ((pending > 0 && delta < 0) || (pending < 0 && delta > 0)) {
         pending = 0;
       }
@@ -301,11 +301,11 @@ class PictureBoxWindow {
   Canvas canvas_;
 };
 
-HWND PictureBoxWindow::Create(PictureBox::Kind kind, HWND parent) {
+HWND PictureBoxWindow::create(PictureBox::Kind kind, HWND parent) {
   static const bool registered = [] {
     WNDCLASSEXW type{};
     type.cbSize = sizeof(type);
-    type.lpfnWndProc = &PictureBoxWindow::Procedure;
+    type.lpfnWndProc = &PictureBoxWindow::procedure;
     type.hInstance = GetModuleHandleW(nullptr);
     type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     type.lpszClassName = kClassName;
@@ -324,48 +324,48 @@ HWND PictureBoxWindow::Create(PictureBox::Kind kind, HWND parent) {
   return window;
 }
 
-LRESULT CALLBACK PictureBoxWindow::Procedure(HWND window, UINT message, WPARAM wParam,
+LRESULT CALLBACK PictureBoxWindow::procedure(HWND window, UINT message, WPARAM wParam,
                                              LPARAM lParam) {
   auto* box = reinterpret_cast<PictureBoxWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (box == nullptr) {
     return DefWindowProcW(window, message, wParam, lParam);
   }
-  return box->Handle(message, wParam, lParam);
+  return box->handle(message, wParam, lParam);
 }
 
-LRESULT PictureBoxWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT PictureBoxWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // the paint covers every pixel
     case WM_NCCALCSIZE:
-      if (ExtraEdge() > 0) {
+      if (extraEdge() > 0) {
         const LRESULT result = DefWindowProcW(window_, message, wParam, lParam);
-        InsetClient(wParam != FALSE ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
+        insetClient(wParam != FALSE ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
                                     : *reinterpret_cast<RECT*>(lParam));
         return result;
       }
       break;
     case WM_NCPAINT:
-      if (ExtraEdge() > 0) {
-        PaintEdge();
+      if (extraEdge() > 0) {
+        paintEdge();
         return 0;
       }
       break;
     case WM_PAINT:
-      OnPaint();
+      onPaint();
       return 0;
     case WM_MOUSEMOVE:
       Notify("mouse move", mouseMove, ButtonsHeld(wParam), KeyState(wParam),
-             Logical(GET_X_LPARAM(lParam)), Logical(GET_Y_LPARAM(lParam)));
+             logical(GET_X_LPARAM(lParam)), logical(GET_Y_LPARAM(lParam)));
       return 0;
     case WM_LBUTTONDOWN:
-      OnPress(kLeftButton, wParam, lParam);
+      onPress(kLeftButton, wParam, lParam);
       return 0;
     case WM_RBUTTONDOWN:
-      OnPress(kRightButton, wParam, lParam);
+      onPress(kRightButton, wParam, lParam);
       return 0;
     case WM_MBUTTONDOWN:
-      OnPress(kMiddleButton, wParam, lParam);
+      onPress(kMiddleButton, wParam, lParam);
       return 0;
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL: {
@@ -377,7 +377,7 @@ LRESULT PictureBoxWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (axis.bar == nullptr) {
         return DefWindowProcW(window_, message, wParam, lParam);
       }
-      axis.Turn(message == WM_MOUSEHWHEEL ? delta : -delta, sideways);
+      axis.turn(message == WM_MOUSEHWHEEL ? delta : -delta, sideways);
       return 0;
     }
     case WM_LBUTTONUP:
@@ -393,7 +393,7 @@ LRESULT PictureBoxWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window_, message, wParam, lParam);
 }
 
-int PictureBoxWindow::ExtraEdge() const {
+int PictureBoxWindow::extraEdge() const {
   if (kind_ != PictureBox::Kind::Viewport) {
     return 0;
   }
@@ -401,15 +401,15 @@ int PictureBoxWindow::ExtraEdge() const {
   return std::max(0, wanted - GetSystemMetrics(SM_CXEDGE));
 }
 
-void PictureBoxWindow::InsetClient(RECT& client) const {
-  const int extra = ExtraEdge();
+void PictureBoxWindow::insetClient(RECT& client) const {
+  const int extra = extraEdge();
   client.left += extra;
   client.top += extra;
   client.right = std::max(client.left, client.right - extra);
   client.bottom = std::max(client.top, client.bottom - extra);
 }
 
-void PictureBoxWindow::PaintEdge() const {
+void PictureBoxWindow::paintEdge() const {
   HDC dc = GetWindowDC(window_);
   RECT outer{};
   GetWindowRect(window_, &outer);
@@ -423,10 +423,10 @@ void PictureBoxWindow::PaintEdge() const {
   ReleaseDC(window_, dc);
 }
 
-void PictureBoxWindow::OnPaint() {
+void PictureBoxWindow::onPaint() {
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(window_, &paint);
-  const RECT client = Inner();
+  const RECT client = inner();
   const int shownWidth = std::min<int>(client.right, canvas_.width());
   const int shownHeight = std::min<int>(client.bottom, canvas_.height());
   if (shownWidth > 0 && shownHeight > 0) {
@@ -444,12 +444,12 @@ void PictureBoxWindow::OnPaint() {
   EndPaint(window_, &paint);
 }
 
-void PictureBoxWindow::OnPress(std::int16_t button, WPARAM wParam, LPARAM lParam) {
+void PictureBoxWindow::onPress(std::int16_t button, WPARAM wParam, LPARAM lParam) {
   if (kind_ == PictureBox::Kind::Viewport) {
     SetFocus(window_);
   }
-  Notify("mouse press", mouseDown, button, KeyState(wParam), Logical(GET_X_LPARAM(lParam)),
-         Logical(GET_Y_LPARAM(lParam)));
+  Notify("mouse press", mouseDown, button, KeyState(wParam), logical(GET_X_LPARAM(lParam)),
+         logical(GET_Y_LPARAM(lParam)));
   // Moves while a button is held are reported even outside the box. A handler that ran a
   // modal loop (the message box) may have seen the button go up already; holding the
   // pointer then would keep it from every other window.
@@ -458,21 +458,21 @@ void PictureBoxWindow::OnPress(std::int16_t button, WPARAM wParam, LPARAM lParam
   }
 }
 
-}  // namespace detail
+}  // namespace win32
 
 struct PictureBox::Impl {
-  detail::PictureBoxWindow box;
+  win32::PictureBoxWindow box;
 };
 
 PictureBox::PictureBox(Form& form, Kind kind)
     : Control(std::make_unique<Native>(
-          Native{detail::PictureBoxWindow::Create(kind, win32::ClientAreaOf(form))})),
+          Native{win32::PictureBoxWindow::create(kind, win32::ClientAreaOf(form))})),
       impl_(new Impl{{win32::WindowOf(*this), kind}}) {}
 
 PictureBox::~PictureBox() = default;
 
-int PictureBox::innerWidth() const { return impl_->box.InnerWidth(); }
-int PictureBox::innerHeight() const { return impl_->box.InnerHeight(); }
+int PictureBox::innerWidth() const { return impl_->box.innerWidth(); }
+int PictureBox::innerHeight() const { return impl_->box.innerHeight(); }
 
 void PictureBox::setPicture(Picture picture) { impl_->box.picture = std::move(picture); }
 
@@ -480,18 +480,18 @@ const Picture& PictureBox::picture() const { return impl_->box.picture; }
 
 void PictureBox::paintPicture(const Picture& picture, float x, float y) {
   if (const Picture::Native* pixels = picture.native()) {
-    impl_->box.Paint(*pixels, x, y);
+    impl_->box.paint(*pixels, x, y);
   }
 }
 
-std::uint32_t PictureBox::canvasPixel(int x, int y) const { return impl_->box.CanvasPixel(x, y); }
+std::uint32_t PictureBox::canvasPixel(int x, int y) const { return impl_->box.canvasPixel(x, y); }
 
 void PictureBox::onMouseMove(MouseHandler handler) { impl_->box.mouseMove = std::move(handler); }
 
 void PictureBox::onMouseDown(MouseHandler handler) { impl_->box.mouseDown = std::move(handler); }
 
 void PictureBox::scrollWithWheel(ScrollBar& horizontal, ScrollBar& vertical) {
-  impl_->box.ScrollWithWheel(win32::WindowOf(horizontal), win32::WindowOf(vertical));
+  impl_->box.scrollWithWheel(win32::WindowOf(horizontal), win32::WindowOf(vertical));
 }
 
 }  // namespace tolvarn::platform

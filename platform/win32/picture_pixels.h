@@ -16,7 +16,7 @@ struct Picture::Native {
   explicit Native(bmp::DecodedPicture picture)
       : width(picture.width), height(picture.height), pixels(std::move(picture.pixels)) {}
   // The memory goes to the next picture: a level switch then faults in no fresh pages.
-  ~Native() { bmp::PixelBuffer::Recycle(std::move(pixels)); }
+  ~Native() { bmp::PixelBuffer::recycle(std::move(pixels)); }
   Native(const Native&) = delete;
   Native& operator=(const Native&) = delete;
 
@@ -24,7 +24,7 @@ struct Picture::Native {
   int height = 0;
   bmp::PixelBuffer pixels;
 
-  const std::uint32_t* Row(int y) const {
+  const std::uint32_t* row(int y) const {
     return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
   }
 };

@@ -17,7 +17,7 @@
 
 namespace tolvarn::platform {
 
-namespace detail {
+namespace win32 {
 
 namespace {
 
@@ -45,13 +45,13 @@ class Bar {
  public:
   Bar(HWND window, bool horizontal) : window_(window), horizontal_(horizontal) {
     parent_ = GetParent(window_);
-    SetWindowSubclass(parent_, &Bar::ParentProcedure, Id(), reinterpret_cast<DWORD_PTR>(this));
-    SetWindowSubclass(window_, &Bar::BarProcedure, Id(), reinterpret_cast<DWORD_PTR>(this));
-    Sync();
+    SetWindowSubclass(parent_, &Bar::parentProcedure, id(), reinterpret_cast<DWORD_PTR>(this));
+    SetWindowSubclass(window_, &Bar::barProcedure, id(), reinterpret_cast<DWORD_PTR>(this));
+    sync();
   }
   ~Bar() {
-    RemoveWindowSubclass(window_, &Bar::BarProcedure, Id());
-    RemoveWindowSubclass(parent_, &Bar::ParentProcedure, Id());
+    RemoveWindowSubclass(window_, &Bar::barProcedure, id());
+    RemoveWindowSubclass(parent_, &Bar::parentProcedure, id());
   }
   Bar(const Bar&) = delete;
   Bar& operator=(const Bar&) = delete;
@@ -60,74 +60,74 @@ class Bar {
   std::function<void()> change;
 
   // Clamps to the range; raises the change notification when the value moves.
-  void ChangeValue(int value) {
-    if (range.SetValue(value)) {
-      Sync();
+  void changeValue(int value) {
+    if (range.setValue(value)) {
+      sync();
       Notify("change", change);
     }
   }
 
-  void ChangeMax(std::int16_t max) {
-    const bool moved = range.SetMax(max);
-    Sync();
+  void changeMax(std::int16_t max) {
+    const bool moved = range.setMax(max);
+    sync();
     if (moved) {
       Notify("change", change);
     }
   }
 
  private:
-  UINT_PTR Id() const { return reinterpret_cast<UINT_PTR>(this); }
+  UINT_PTR id() const { return reinterpret_cast<UINT_PTR>(this); }
 
   // The control's range, thumb size and position follow the bar's own. The thumb is a
   // page long, so the control's top end lies a page less one past the highest value.
-  void Sync() const {
+  void sync() const {
     SCROLLINFO info{};
     info.cbSize = sizeof(info);
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    info.nMin = range.NativeLow();
-    info.nMax = range.NativeHigh() + page_ - 1;
+    info.nMin = range.nativeLow();
+    info.nMax = range.nativeHigh() + page_ - 1;
     info.nPage = static_cast<UINT>(page_);
-    info.nPos = range.ToNative(range.current);
+    info.nPos = range.toNative(range.current);
     SetScrollInfo(window_, SB_CTL, &info, TRUE);
   }
 
-  void Resized(int deviceLength) {
+  void resized(int deviceLength) {
     const int length = static_cast<int>(deviceLength / win32::DeviceScale());
     page_ = std::max(kArrowStep, length - 2 * kArrowStep);
-    Sync();
+    sync();
   }
 
   // A step of the user's: an arrow or page click, a key, or the end of a thumb drag. The
   // drag itself moves only the control's thumb.
-  void Scrolled(int request) {
-    const int native = range.ToNative(range.current);
+  void scrolled(int request) {
+    const int native = range.toNative(range.current);
     switch (request) {
       case SB_LINEUP:
-        ChangeValue(range.FromNative(native - kArrowStep));
+        changeValue(range.fromNative(native - kArrowStep));
         break;
       case SB_LINEDOWN:
-        ChangeValue(range.FromNative(native + kArrowStep));
+        changeValue(range.fromNative(native + kArrowStep));
         break;
       case SB_PAGEUP:
-        ChangeValue(range.FromNative(native - page_));
+        changeValue(range.fromNative(native - page_));
         break;
       case SB_PAGEDOWN:
-        ChangeValue(range.FromNative(native + page_));
+        changeValue(range.fromNative(native + page_));
         break;
       case SB_TOP:
-        ChangeValue(range.FromNative(range.NativeLow()));
+        changeValue(range.fromNative(range.nativeLow()));
         break;
       case SB_BOTTOM:
-        ChangeValue(range.FromNative(range.NativeHigh()));
+        changeValue(range.fromNative(range.nativeHigh()));
         break;
       case SB_THUMBPOSITION: {
         SCROLLINFO info{};
         info.cbSize = sizeof(info);
         info.fMask = SIF_TRACKPOS;
         GetScrollInfo(window_, SB_CTL, &info);
-        ChangeValue(range.FromNative(info.nTrackPos));
+        changeValue(range.fromNative(info.nTrackPos));
         // The value may be the one held before the drag: the thumb goes back to it.
-        Sync();
+        sync();
         break;
       }
       default:
@@ -135,23 +135,23 @@ class Bar {
     }
   }
 
-  static LRESULT CALLBACK ParentProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+  static LRESULT CALLBACK parentProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR /*id*/, DWORD_PTR data) {
     auto* bar = reinterpret_cast<Bar*>(data);
     const UINT expected = bar->horizontal_ ? WM_HSCROLL : WM_VSCROLL;
     if (message == expected && reinterpret_cast<HWND>(lParam) == bar->window_) {
-      bar->Scrolled(LOWORD(wParam));
+      bar->scrolled(LOWORD(wParam));
       return 0;
     }
     return DefSubclassProc(window, message, wParam, lParam);
   }
 
-  static LRESULT CALLBACK BarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+  static LRESULT CALLBACK barProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                        UINT_PTR /*id*/, DWORD_PTR data) {
     auto* bar = reinterpret_cast<Bar*>(data);
     switch (message) {
       case WM_SIZE:
-        bar->Resized(bar->horizontal_ ? LOWORD(lParam) : HIWORD(lParam));
+        bar->resized(bar->horizontal_ ? LOWORD(lParam) : HIWORD(lParam));
         break;
       case WM_LBUTTONDOWN:
         // A click gives the bar the focus, as the Tab key does.
@@ -169,15 +169,15 @@ class Bar {
   int page_ = kArrowStep;
 };
 
-}  // namespace detail
+}  // namespace win32
 
 struct ScrollBar::Impl {
-  detail::Bar bar;
+  win32::Bar bar;
 };
 
 ScrollBar::ScrollBar(Form& form, Orientation orientation)
     : Control(std::make_unique<Native>(
-          Native{detail::CreateBar(orientation, win32::ClientAreaOf(form))})),
+          Native{win32::CreateBar(orientation, win32::ClientAreaOf(form))})),
       impl_(new Impl{{win32::WindowOf(*this), orientation == Orientation::Horizontal}}) {}
 
 ScrollBar::~ScrollBar() = default;
@@ -185,8 +185,8 @@ ScrollBar::~ScrollBar() = default;
 std::int16_t ScrollBar::min() const { return impl_->bar.range.minimum; }
 std::int16_t ScrollBar::max() const { return impl_->bar.range.maximum; }
 std::int16_t ScrollBar::value() const { return impl_->bar.range.current; }
-void ScrollBar::setMax(std::int16_t max) { impl_->bar.ChangeMax(max); }
-void ScrollBar::setValue(std::int16_t value) { impl_->bar.ChangeValue(value); }
+void ScrollBar::setMax(std::int16_t max) { impl_->bar.changeMax(max); }
+void ScrollBar::setValue(std::int16_t value) { impl_->bar.changeValue(value); }
 void ScrollBar::onChange(std::function<void()> handler) { impl_->bar.change = std::move(handler); }
 
 }  // namespace tolvarn::platform

@@ -38,8 +38,8 @@ struct Form::Native {
   // is a free slot.
   static constexpr UINT kFirstCommand = 1000;
   std::vector<std::function<void()>> commands;
-  UINT AddCommand(std::function<void()> handler);
-  void RemoveCommand(UINT command);
+  UINT addCommand(std::function<void()> handler);
+  void removeCommand(UINT command);
 };
 
 namespace win32 {

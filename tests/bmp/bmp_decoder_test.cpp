@@ -104,8 +104,8 @@ Decoded DecodeChecked(const std::string& file, const DecodeOptions& options = {}
   const std::size_t stride = width + 2;
   std::vector<std::uint32_t> first(stride * result.height, 0x00000000u);
   std::vector<std::uint32_t> second(stride * result.height, 0x12345678u);
-  decoder.Decode(first.data(), stride, options);
-  decoder.Decode(second.data(), stride, options);
+  decoder.decode(first.data(), stride, options);
+  decoder.decode(second.data(), stride, options);
   int unwritten = 0;
   int outside = 0;
   for (std::size_t y = 0; y < static_cast<std::size_t>(result.height); ++y) {
@@ -584,7 +584,7 @@ TEST(BmpDecoderTest, RunLengthFaultsAreTheFirstInFileOrderWhateverTheShares) {
     std::string first;
     for (unsigned threads = 1; threads <= 12; ++threads) {
       try {
-        decoder.Decode(pixels.data(), 37, DecodeOptions{threads, 5});
+        decoder.decode(pixels.data(), 37, DecodeOptions{threads, 5});
         ADD_FAILURE() << "decoded with " << threads << " threads";
       } catch (const FatalError& error) {
         EXPECT_NE(error.detail().find(c.reason), std::string::npos) << error.detail();
@@ -695,7 +695,7 @@ TEST(BmpDecoderTest, RunFaultsAfterPlainRunsAreReportedAtEveryVectorLevel) {
       std::vector<std::uint32_t> pixels(300);
       std::string reason = "(decoded)";
       try {
-        decoder.Decode(pixels.data(), 300, DecodeOptions{1, 0, level});
+        decoder.decode(pixels.data(), 300, DecodeOptions{1, 0, level});
       } catch (const FatalError& error) {
         reason = error.detail();
       }
@@ -832,7 +832,7 @@ TEST(BmpDecoderTest, AnIndexPastThePaletteIsReportedWhereverTheVectorsMeetIt) {
       std::vector<std::uint32_t> pixels(70 * 3);
       for (const VectorLevel level : kVectorLevels) {
         try {
-          decoder.Decode(pixels.data(), 70, DecodeOptions{1, 0, level});
+          decoder.decode(pixels.data(), 70, DecodeOptions{1, 0, level});
           ADD_FAILURE() << "decoded at " << LevelName(level);
         } catch (const FatalError& error) {
           EXPECT_EQ(error.detail(), "t.bmp: the pixel at " + std::to_string(x) +
@@ -1088,7 +1088,7 @@ TEST(BmpDecoderTest, ReportsTheFirstFaultInFileOrderWhateverTheThreads) {
   for (const DecodeOptions options :
        {DecodeOptions{1, 0}, DecodeOptions{5, 8}, DecodeOptions{20, 1}}) {
     try {
-      decoder.Decode(pixels.data(), 6, options);
+      decoder.decode(pixels.data(), 6, options);
       ADD_FAILURE() << "decoded";
     } catch (const FatalError& error) {
       EXPECT_EQ(error.detail(),

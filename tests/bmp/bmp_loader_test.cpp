@@ -42,13 +42,13 @@ class PictureLoaderTest : public ::testing::Test {
     fs::remove_all(folder_);
   }
 
-  static void Write(const std::string& name, const std::string& bytes) {
+  static void write(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
 
   // The whole report line of the failure, with its kind.
-  static std::pair<ErrorKind, std::string> Failure(const fs::path& path) {
+  static std::pair<ErrorKind, std::string> failure(const fs::path& path) {
     try {
       tolvarn::platform::qt::ReadImage(tolvarn::Utf8FromPath(path));
     } catch (const FatalError& error) {
@@ -73,7 +73,7 @@ TEST_F(PictureLoaderTest, LoadsIntoRgb32WithEveryPixel) {
           ((x + y * 3) & 0xFF);
     }
   }
-  Write("lev0.bmp", EncodeBmp24(width, height, pixels));
+  write("lev0.bmp", EncodeBmp24(width, height, pixels));
 
   const QImage image = tolvarn::platform::qt::ReadImage("lev0.bmp");
   ASSERT_EQ(image.format(), QImage::Format_RGB32);
@@ -90,7 +90,7 @@ TEST_F(PictureLoaderTest, LoadsIntoRgb32WithEveryPixel) {
 }
 
 TEST_F(PictureLoaderTest, ImageOutlivesItsCopiesAndSharesThePixels) {
-  Write("lev1.bmp",
+  write("lev1.bmp",
         EncodeBmp24(2, 2, std::vector<std::uint32_t>{0x112233, 0x445566, 0x778899, 0xAABBCC}));
   QImage copy;
   {
@@ -106,7 +106,7 @@ TEST_F(PictureLoaderTest, ImageOutlivesItsCopiesAndSharesThePixels) {
 }
 
 TEST_F(PictureLoaderTest, ReportsEachFailureNamingTheFileAsGiven) {
-  Write("lev3.bmp", fixtures::BuildBmp({.width = 4, .height = 4}));
+  write("lev3.bmp", fixtures::BuildBmp({.width = 4, .height = 4}));
   fs::create_directory("lev4.bmp");
   fs::create_directory("maps");
   struct Case {
@@ -128,7 +128,7 @@ TEST_F(PictureLoaderTest, ReportsEachFailureNamingTheFileAsGiven) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());
-    const auto [kind, report] = Failure(c.path);
+    const auto [kind, report] = failure(c.path);
     EXPECT_EQ(kind, c.kind);
     EXPECT_EQ(report, c.report);
   }
@@ -137,7 +137,7 @@ TEST_F(PictureLoaderTest, ReportsEachFailureNamingTheFileAsGiven) {
 #if defined(__unix__)
 TEST_F(PictureLoaderTest, ReportsAPipeInsteadOfWaitingForIt) {
   ASSERT_EQ(::mkfifo("lev5.bmp", 0600), 0);
-  const auto [kind, report] = Failure("lev5.bmp");
+  const auto [kind, report] = failure("lev5.bmp");
   EXPECT_EQ(kind, ErrorKind::CannotOpenFile);
   EXPECT_EQ(report, "Cannot open file: lev5.bmp: not a regular file");
 }
@@ -146,9 +146,9 @@ TEST_F(PictureLoaderTest, ReportsAnUnreadableFileWithTheSystemsReason) {
   if (::geteuid() == 0) {
     GTEST_SKIP() << "running as root, which may read any file";
   }
-  Write("lev2.bmp", EncodeBmp24(1, 1, std::vector<std::uint32_t>{0}));
+  write("lev2.bmp", EncodeBmp24(1, 1, std::vector<std::uint32_t>{0}));
   fs::permissions("lev2.bmp", fs::perms::none);
-  const auto [kind, report] = Failure("lev2.bmp");
+  const auto [kind, report] = failure("lev2.bmp");
   EXPECT_EQ(kind, ErrorKind::CannotOpenFile);
   EXPECT_EQ(report, "Cannot open file: lev2.bmp: Permission denied");
 }
@@ -194,7 +194,7 @@ TEST_F(PictureLoaderTest, ReportsOutOfMemoryWhenThePictureCannotBeHeld) {
                               .colorsUsed = 1,
                               .palette = {0x000000},
                               .pixels = std::string("\0\1", 2)};
-  Write("lev0.bmp", fixtures::BuildBmp(picture));
+  write("lev0.bmp", fixtures::BuildBmp(picture));
   EXPECT_EXIT(LoadWithLittleMemory("lev0.bmp"), ::testing::ExitedWithCode(3),
               "Out of memory: lev0.bmp: 67108864 bytes for its 4096 x 4096 pixels cannot be had");
 
@@ -225,7 +225,7 @@ TEST_F(PictureLoaderTest, ReportsOutOfMemoryWhenThePictureCannotBeHeld) {
                              .colorsUsed = 1,
                              .palette = {0x000000},
                              .pixels = c.data};
-    Write(c.name, fixtures::BuildBmp(data));
+    write(c.name, fixtures::BuildBmp(data));
     fs::resize_file(c.name, c.fileBytes);
     EXPECT_EXIT(LoadWithLittleMemory(c.name), ::testing::ExitedWithCode(c.exitCode), c.report);
   }

@@ -57,8 +57,8 @@ Outcome Decode(const fs::path& path, const DecodeOptions& options = {}) {
     const std::size_t stride = width + 1;
     std::vector<std::uint32_t> first(stride * outcome.height, 0x00000000u);
     std::vector<std::uint32_t> second(stride * outcome.height, 0xA5A5A5A5u);
-    decoder.Decode(first.data(), stride, options);
-    decoder.Decode(second.data(), stride, options);
+    decoder.decode(first.data(), stride, options);
+    decoder.decode(second.data(), stride, options);
     for (std::size_t i = 0; i < first.size(); ++i) {
       if (i % stride == width) {
         outcome.outside += first[i] != 0x00000000u || second[i] != 0xA5A5A5A5u ? 1 : 0;
@@ -243,9 +243,9 @@ TEST_F(BmpSuiteTest, EveryFileDecodesAlikeInStages) {
       SCOPED_TRACE(path.filename().string());
       const Outcome whole = Decode(path);
       const std::size_t count = static_cast<std::size_t>(whole.width) * whole.height;
-      PixelBuffer spoilt = PixelBuffer::Allocate(std::max<std::size_t>(4 * count, 4));
+      PixelBuffer spoilt = PixelBuffer::allocate(std::max<std::size_t>(4 * count, 4));
       std::fill(spoilt.data(), spoilt.data() + std::max<std::size_t>(count, 1), 0x00A5A5A5u);
-      PixelBuffer::Recycle(std::move(spoilt));
+      PixelBuffer::recycle(std::move(spoilt));
       std::optional<std::string> rejection;
       try {
         StagedPicture staged(tolvarn::Utf8FromPath(path));
@@ -261,7 +261,7 @@ TEST_F(BmpSuiteTest, EveryFileDecodesAlikeInStages) {
         staged.decodeRest();
         ASSERT_TRUE(staged.complete());
         EXPECT_TRUE(std::equal(staged.pixels(), staged.pixels() + count, whole.pixels.begin()));
-        PixelBuffer::Recycle(staged.takeBuffer());
+        PixelBuffer::recycle(staged.takeBuffer());
       } catch (const FatalError& error) {
         rejection = error.detail();
       }

@@ -211,14 +211,14 @@ TEST_F(InputFileTest, ReadsWhatIsThereAndReportsAFileThatShrank) {
   EXPECT_EQ(file.size(), 6u);
   std::vector<std::uint8_t> bytes(4);
   std::error_code error;
-  EXPECT_EQ(file.ReadUpTo(4, bytes, error), 2u);
+  EXPECT_EQ(file.readUpTo(4, bytes, error), 2u);
   EXPECT_FALSE(error);
   EXPECT_EQ(bytes[0], 'e');
-  file.ReadAt(1, bytes);
+  file.readAt(1, bytes);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "bcde");
   fs::resize_file(path, 3);
   try {
-    file.ReadAt(1, bytes);
+    file.readAt(1, bytes);
     FAIL() << "read past the end of a shrunk file";
   } catch (const FatalError& failure) {
     EXPECT_EQ(std::string(failure.what()),

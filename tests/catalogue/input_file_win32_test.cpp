@@ -30,18 +30,18 @@ class Win32InputFile : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  fs::path Write(const std::string& utf8Name, const std::string& bytes) {
+  fs::path write(const std::string& utf8Name, const std::string& bytes) {
     const fs::path path = dir_ / PathFromUtf8(utf8Name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
 
   // What opening gives: "opened N bytes: TEXT", or the failure's text.
-  static std::string Open(const fs::path& path, const std::string& name) {
+  static std::string open(const fs::path& path, const std::string& name) {
     try {
       const InputFile file(path, name);
       std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
-      file.ReadAt(0, bytes);
+      file.readAt(0, bytes);
       return "opened " + std::to_string(file.size()) +
              " bytes: " + std::string(bytes.begin(), bytes.end());
     } catch (const FatalError& error) {
@@ -53,8 +53,8 @@ class Win32InputFile : public testing::Test {
 };
 
 TEST_F(Win32InputFile, OpensDiskFilesOnlyAndNamesEveryRefusal) {
-  Write("location.txt", "0,1,2,3,4\nCastle\n");
-  Write("Grüße Ærø.txt", "umlauts");
+  write("location.txt", "0,1,2,3,4\nCastle\n");
+  write("Grüße Ærø.txt", "umlauts");
   fs::create_directories(dir_ / "folder");
   // A pipe that a client can open at once: opening must refuse it, not read it.
   const std::wstring pipeName =
@@ -82,25 +82,25 @@ TEST_F(Win32InputFile, OpensDiskFilesOnlyAndNamesEveryRefusal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Open(c.path, c.name), c.outcome);
+    EXPECT_EQ(open(c.path, c.name), c.outcome);
   }
   CloseHandle(pipe);
 }
 
 TEST_F(Win32InputFile, ReadsAtAnyOffsetAndReportsAFileThatEndsEarly) {
-  const fs::path path = Write("lev0.bmp", "0123456789");
+  const fs::path path = write("lev0.bmp", "0123456789");
   const InputFile file(path, "lev0.bmp");
   ASSERT_EQ(file.size(), 10u);
   std::vector<std::uint8_t> middle(4);
-  file.ReadAt(3, middle);
+  file.readAt(3, middle);
   EXPECT_EQ(std::string(middle.begin(), middle.end()), "3456");
 
   std::vector<std::uint8_t> past(5);
   std::error_code error;
-  EXPECT_EQ(file.ReadUpTo(8, past, error), 2u);
+  EXPECT_EQ(file.readUpTo(8, past, error), 2u);
   EXPECT_FALSE(error);
   try {
-    file.ReadAt(8, past);
+    file.readAt(8, past);
     FAIL() << "a read past the end succeeded";
   } catch (const FatalError& failure) {
     EXPECT_EQ(failure.kind(), ErrorKind::ReadPastEndOfFile);

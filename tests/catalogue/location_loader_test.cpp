@@ -372,7 +372,7 @@ class LocationFileTest : public testing::Test {
     fs::permissions(dir_ / "location.txt", fs::perms::owner_all, ignored);
     fs::remove_all(dir_, ignored);
   }
-  fs::path Write(const std::string& bytes) {
+  fs::path write(const std::string& bytes) {
     const fs::path path = dir_ / "location.txt";
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
@@ -400,7 +400,7 @@ TEST_F(LocationFileTest, FileReadInChunksLoadsLikeTheSameBytes) {
   LocationTable fromBytes;
   LoadLocationsFromBytes(fromBytes, bytes, "location.txt");
   LocationTable fromFile;
-  LoadLocationsFromFile(fromFile, Write(bytes));
+  LoadLocationsFromFile(fromFile, write(bytes));
   ExpectEntries(fromFile, Entries(fromBytes));
   const int after = fromFile.locCount(1) - 1;
   EXPECT_EQ(fromFile.locName(1, after), "After the boundary");
@@ -431,7 +431,7 @@ TEST_F(LocationFileTest, NamesAreKeptToTheirFirstCharactersWithTheirWholeLength)
     LocationTable fromBytes;
     LoadLocationsFromBytes(fromBytes, bytes, "location.txt");
     LocationTable fromFile;
-    const InputFile file(Write(bytes), "location.txt");
+    const InputFile file(write(bytes), "location.txt");
     LoadLocationsFromOpenFile(fromFile, file, 7);
     for (const LocationTable* table : {&fromBytes, &fromFile}) {
       EXPECT_EQ(table->locName(1, 0), c.kept);
@@ -448,11 +448,11 @@ TEST_F(LocationFileTest, EveryByteARefillBoundaryLoadsLikeTheSameBytes) {
   LocationTable fromBytes;
   LoadLocationsFromBytes(fromBytes, bytes, "location.txt");
   LocationTable fromFile;
-  const InputFile file(Write(bytes), "location.txt");
+  const InputFile file(write(bytes), "location.txt");
   LoadLocationsFromOpenFile(fromFile, file, 1);
   ExpectEntries(fromFile, Entries(fromBytes));
   EXPECT_EQ(Entries(fromFile).size(), 4u);
-  const InputFile broken(Write("0,1,2\r\n3"), "location.txt");
+  const InputFile broken(write("0,1,2\r\n3"), "location.txt");
   try {
     LoadLocationsFromOpenFile(fromFile, broken, 1);
     FAIL() << "a truncated file loaded";
@@ -462,7 +462,7 @@ TEST_F(LocationFileTest, EveryByteARefillBoundaryLoadsLikeTheSameBytes) {
 }
 
 TEST_F(LocationFileTest, LoadLocationsReadsTheWorkingDirectory) {
-  Write("3,1,2,3,4\r\nHere\r\n");
+  write("3,1,2,3,4\r\nHere\r\n");
   const fs::path previous = fs::current_path();
   fs::current_path(dir_);
   LocationTable table;
@@ -488,7 +488,7 @@ TEST_F(LocationFileTest, FileFailuresNameThePathAsGiven) {
     EXPECT_EQ(error.kind(), ErrorKind::CannotOpenFile);
     EXPECT_EQ(error.detail(), dir_.string() + ": not a regular file");
   }
-  const fs::path bad = Write("0,1,2\r\n");
+  const fs::path bad = write("0,1,2\r\n");
   try {
     LoadLocationsFromFile(table, bad);
     FAIL() << "a truncated file loaded";
@@ -499,7 +499,7 @@ TEST_F(LocationFileTest, FileFailuresNameThePathAsGiven) {
 }
 
 TEST_F(LocationFileTest, UnreadableFileCannotBeOpened) {
-  const fs::path path = Write("0,1,2,3,4\r\nA\r\n");
+  const fs::path path = write("0,1,2,3,4\r\nA\r\n");
   fs::permissions(path, fs::perms::none);
   if (std::FILE* probe = std::fopen(path.string().c_str(), "rb")) {
     std::fclose(probe);

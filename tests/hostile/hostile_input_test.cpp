@@ -344,10 +344,10 @@ class HostileInputTest : public QObject {
   void viewerWritesNoFile();
 
  private:
-  bool WindowShows(const QString& title, QString* id = nullptr);
-  void Start(QProcess& process, const QString& program, const QStringList& arguments,
+  bool windowShows(const QString& title, QString* id = nullptr);
+  void start(QProcess& process, const QString& program, const QStringList& arguments,
              const QString& folder, const QProcessEnvironment& env, Limits limits);
-  QProcessEnvironment ViewerEnvironment() const;
+  QProcessEnvironment viewerEnvironment() const;
 
   PrivateDisplay display_;
   QProcess child_;
@@ -368,7 +368,7 @@ void HostileInputTest::cleanup() {
   }
 }
 
-bool HostileInputTest::WindowShows(const QString& title, QString* id) {
+bool HostileInputTest::windowShows(const QString& title, QString* id) {
   const QString found = display_.Xdotool({"search", "--onlyvisible", "--name", title});
   if (found.isEmpty()) {
     return false;
@@ -379,7 +379,7 @@ bool HostileInputTest::WindowShows(const QString& title, QString* id) {
   return true;
 }
 
-QProcessEnvironment HostileInputTest::ViewerEnvironment() const {
+QProcessEnvironment HostileInputTest::viewerEnvironment() const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("DISPLAY", display_.name());
   env.insert("QT_QPA_PLATFORM", "xcb");
@@ -387,7 +387,7 @@ QProcessEnvironment HostileInputTest::ViewerEnvironment() const {
   return env;
 }
 
-void HostileInputTest::Start(QProcess& process, const QString& program,
+void HostileInputTest::start(QProcess& process, const QString& program,
                              const QStringList& arguments, const QString& folder,
                              const QProcessEnvironment& env, Limits limits) {
   process.setProcessEnvironment(env);
@@ -458,11 +458,11 @@ void HostileInputTest::hostileCaseEndsInItsReport() {
   QVERIFY(folder.isValid());
   QVERIFY(hostile.makeFiles(QDir(folder.path())));
 
-  QProcessEnvironment env = viewer ? ViewerEnvironment() : QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment env = viewer ? viewerEnvironment() : QProcessEnvironment::systemEnvironment();
   for (const char* name : hostile.unset) {
     env.remove(QString::fromLatin1(name));
   }
-  Start(child_, viewer ? TOLVARN_VIEWER_BINARY : TOLVARN_LOCATIONS_BINARY,
+  start(child_, viewer ? TOLVARN_VIEWER_BINARY : TOLVARN_LOCATIONS_BINARY,
         viewer ? QStringList() : QStringList{"check"}, folder.path(), env, hostile.limits);
   if (QTest::currentTestFailed()) {
     return;
@@ -473,8 +473,8 @@ void HostileInputTest::hostileCaseEndsInItsReport() {
   const QDeadlineTimer deadline(kHangGuardMs);
   while (child_.state() == QProcess::Running && !deadline.hasExpired()) {
     QString box;
-    windowShown = windowShown || (viewer && WindowShows(kMainWindowTitle, nullptr));
-    if (viewer && !boxShown && WindowShows(kReportTitle, &box)) {
+    windowShown = windowShown || (viewer && windowShows(kMainWindowTitle, nullptr));
+    if (viewer && !boxShown && windowShows(kReportTitle, &box)) {
       boxShown = true;
       QVERIFY(!display_.Xdotool({"windowfocus", box}).isNull());
       QVERIFY(!display_.Xdotool({"key", "--clearmodifiers", "Return"}).isNull());
@@ -518,13 +518,13 @@ void HostileInputTest::viewerWritesNoFile() {
   QVERIFY(ValidFiles(QDir(root.filePath("maps"))));
   const QString trace = root.filePath("trace.log");
 
-  QProcessEnvironment env = ViewerEnvironment();
+  QProcessEnvironment env = viewerEnvironment();
   env.insert("HOME", root.filePath("home"));
   for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME",
                            "XDG_CACHE_HOME", "XDG_DATA_HOME", "TMPDIR"}) {
     env.remove(name);
   }
-  Start(child_, strace,
+  start(child_, strace,
         {"-f", "-qq", "-o", trace, "-e",
          "trace=open,openat,openat2,creat,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,"
          "symlink,symlinkat,execve",
@@ -537,7 +537,7 @@ void HostileInputTest::viewerWritesNoFile() {
   // connected to whatever it connects to.
   QString window;
   const QDeadlineTimer deadline(kHangGuardMs);
-  while (!WindowShows(kMainWindowTitle, &window) && child_.state() == QProcess::Running &&
+  while (!windowShows(kMainWindowTitle, &window) && child_.state() == QProcess::Running &&
          !deadline.hasExpired()) {
     QThread::msleep(50);
   }

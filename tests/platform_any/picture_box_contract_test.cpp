@@ -107,7 +107,7 @@ class Fixtures {
     const std::string path = PathOf(name);
     std::ofstream(tolvarn::PathFromUtf8(path), std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return Picture::Load(path);
+    return Picture::load(path);
   }
 
  private:
@@ -389,7 +389,7 @@ TEST(PictureBox, PictureLoadTakesUtf8NamesAndFailsOnMissingFiles) {
   EXPECT_EQ(picture.height(), 3);
   EXPECT_FALSE(picture.isNull());
   try {
-    Picture::Load(fixtures.PathOf("lev9.bmp"));
+    Picture::load(fixtures.PathOf("lev9.bmp"));
     ADD_FAILURE() << "a missing file loaded";
   } catch (const FatalError& error) {
     EXPECT_NE(std::string(error.what()).find("lev9.bmp"), std::string::npos) << error.what();

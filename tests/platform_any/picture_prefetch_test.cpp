@@ -35,9 +35,9 @@ using tolvarn::ErrorKind;
 using tolvarn::FatalError;
 using tolvarn::Utf8FromPath;
 using tolvarn::platform::Picture;
-using tolvarn::platform::detail::RunAheadPays;
-using tolvarn::platform::detail::StartPicturePrefetch;
-using tolvarn::platform::detail::TakePrefetchedPicture;
+using tolvarn::platform::RunAheadPays;
+using tolvarn::platform::StartPicturePrefetch;
+using tolvarn::platform::TakePrefetchedPicture;
 
 // 8 by 1 and 4 by 2 pixels make files of the same size.
 std::string Bmp(int width, int height) {
@@ -122,7 +122,7 @@ class PicturePrefetchTest : public ::testing::Test {
     folder_ = fs::temp_directory_path() / ("tolvarn-prefetch-" + std::to_string(seed()));
     fs::create_directories(folder_);
     Write(File("wide.bmp"), Bmp(8, 1));
-    decoding.picture = Picture::Load(Utf8FromPath(File("wide.bmp")));
+    decoding.picture = Picture::load(Utf8FromPath(File("wide.bmp")));
     decoding.failure.reset();
     decoding.runs = 0;
   }
@@ -235,10 +235,10 @@ TEST_F(PicturePrefetchTest, LoadAfterPrefetchGivesWhatALoadAloneGives) {
     std::string ahead;
     for (std::string* outcome : {&alone, &ahead}) {
       if (outcome == &ahead) {
-        Picture::Prefetch(Utf8FromPath(path));
+        Picture::prefetch(Utf8FromPath(path));
       }
       try {
-        const Picture picture = Picture::Load(Utf8FromPath(path));
+        const Picture picture = Picture::load(Utf8FromPath(path));
         *outcome = std::to_string(picture.width()) + "x" + std::to_string(picture.height());
       } catch (const FatalError& error) {
         *outcome = error.what();

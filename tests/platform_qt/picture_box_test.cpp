@@ -68,7 +68,7 @@ class Fixtures {
       qFatal("cannot write a fixture picture");
     }
     file.close();
-    return Picture::Load(path.toStdString());
+    return Picture::load(path.toStdString());
   }
 
   QString folder() const { return folder_.path(); }

@@ -84,7 +84,7 @@ class Fixtures {
     const std::string path = PathOf(name);
     std::ofstream(tolvarn::PathFromUtf8(path), std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return Picture::Load(path);
+    return Picture::load(path);
   }
 
  private:
@@ -255,7 +255,7 @@ TEST(PictureBox, ReleasedPictureMemoryServesTheNextPicture) {
   const Picture smaller = fixtures.Load({32, 40, 0x405060});
   EXPECT_EQ(smaller.native()->pixels.data(), first);
   // Its pixels are its own, not the released picture's.
-  EXPECT_EQ(smaller.native()->Row(39)[31] & 0xFFFFFFu, PatternPixel(31, 39, 0x405060));
+  EXPECT_EQ(smaller.native()->row(39)[31] & 0xFFFFFFu, PatternPixel(31, 39, 0x405060));
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ class Soak {
       : form_(form), table_(table) {}
 
   // Moves the pointer to inner pixel (x, y) of the viewport and checks the status line.
-  bool Move(int x, int y) {
+  bool move(int x, int y) {
     QWidget* viewport = qt::WidgetOf(form_.Picture1);
     QWidget* window = viewport->window();
     const QPoint at = viewport->mapTo(window, viewport->contentsRect().topLeft() + QPoint(x, y));
@@ -102,7 +102,7 @@ class Soak {
   }
 
   // Alt+L, then Down to the level's item, then Return, as a user would on the keyboard.
-  bool SwitchTo(std::int16_t target) {
+  bool switchTo(std::int16_t target) {
     QWindow* window = qt::WindowOf(form_)->windowHandle();
     QTest::keyClick(window, Qt::Key_L, Qt::AltModifier);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -129,7 +129,7 @@ class Soak {
     return true;
   }
 
-  bool Resize(int clientWidth, int clientHeight) {
+  bool resize(int clientWidth, int clientHeight) {
     QWidget* window = qt::WindowOf(form_);
     QWidget* client = qt::ClientAreaOf(form_);
     const QSize frame = window->size() - client->size();
@@ -193,10 +193,10 @@ int Run(const Plan& plan) {
     const auto target = static_cast<std::int16_t>((s + 1) % tolvarn::demo::kLevelCount);
     auto t = Clock::now();
     if (target == 0) {
-      if (!soak.Resize(kStartWidth, kStartHeight)) return 1;
+      if (!soak.resize(kStartWidth, kStartHeight)) return 1;
     } else if (s == 0) {
       // The viewport keeps the largest canvas it has needed; let warm-up reach it.
-      if (!soak.Resize(kLargestWidth, kLargestHeight)) return 1;
+      if (!soak.resize(kLargestWidth, kLargestHeight)) return 1;
     } else {
       // Mostly ordinary sizes, now and then one far smaller or larger than the map.
       const std::uint32_t kind = random.next(10);
@@ -206,12 +206,12 @@ int Run(const Plan& plan) {
       const int height =
           kind == 0 ? 60 + static_cast<int>(random.next(100))
                     : 200 + static_cast<int>(random.next(kind == 1 ? kLargestHeight - 200 : 700));
-      if (!soak.Resize(width, height)) return 1;
+      if (!soak.resize(width, height)) return 1;
     }
     resizeTime += Clock::now() - t;
 
     t = Clock::now();
-    if (!soak.SwitchTo(target)) return 1;
+    if (!soak.switchTo(target)) return 1;
     switchTime += Clock::now() - t;
     if (target == 0 && s >= plan.warmUpSwitches) samples.push_back(ResidentBytes());
 
@@ -221,7 +221,7 @@ int Run(const Plan& plan) {
     for (int m = 0; m < plan.movesPerSwitch; ++m) {
       const int x = static_cast<int>(random.next(static_cast<std::uint32_t>(innerWidth)));
       const int y = static_cast<int>(random.next(static_cast<std::uint32_t>(innerHeight)));
-      if (!soak.Move(x, y)) return 1;
+      if (!soak.move(x, y)) return 1;
     }
     moveTime += Clock::now() - t;
   }

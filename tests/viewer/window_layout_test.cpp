@@ -276,7 +276,7 @@ void WindowLayoutTest::minimisedWindowIsLeftAlone() {
   // Disturb the layout and the view: a size notification that did any work would undo it.
   form.Picture1.setWidth(1500);
   form.hs.setTop(0);
-  form.Picture1.paintPicture(tolvarn::platform::Picture::Load("marker.bmp"), 0, 0);
+  form.Picture1.paintPicture(tolvarn::platform::Picture::load("marker.bmp"), 0, 0);
   form.hs.setMax(7);
   form.Form_Resize();
   qt::WindowOf(form)->resize(qt::WindowOf(form)->size() + QSize(40, 30));

@@ -16,7 +16,7 @@ InputLines::InputLines(std::size_t longestLine, void (*beforeWaiting)(void*), vo
       context_(context),
       buffer_(kReadBytes, '\0') {}
 
-bool InputLines::Fill() {
+bool InputLines::fill() {
   if (atEnd_) {
     return false;
   }
@@ -36,7 +36,7 @@ InputLines::Result InputLines::next(std::string& line) {
   line.clear();
   // The rest of a line already given as too long.
   while (skipping_) {
-    if (next_ == end_ && !Fill()) {
+    if (next_ == end_ && !fill()) {
       return Result::End;
     }
     const auto lineEnd = std::find(buffer_.begin() + static_cast<std::ptrdiff_t>(next_),
@@ -48,7 +48,7 @@ InputLines::Result InputLines::next(std::string& line) {
     }
   }
   for (;;) {
-    if (next_ == end_ && !Fill()) {
+    if (next_ == end_ && !fill()) {
       if (line.empty()) {
         return Result::End;
       }

@@ -27,7 +27,7 @@ class InputLines {
   std::int64_t number() const { return number_; }
 
  private:
-  bool Fill();
+  bool fill();
 
   std::size_t longestLine_;
   void (*beforeWaiting_)(void*);

@@ -42,17 +42,17 @@ void StandardStream::writeFromFile(std::string_view text) {
 }
 
 void StandardStream::writeReportLine(std::string_view text) noexcept {
-  Send(pending_);
+  send(pending_);
   pending_.clear();
   WriteReportLine(
       text,
       [](std::string_view piece, void* stream) noexcept {
-        static_cast<StandardStream*>(stream)->Send(piece);
+        static_cast<StandardStream*>(stream)->send(piece);
       },
       this);
 }
 
-void StandardStream::Send(std::string_view bytes) noexcept {
+void StandardStream::send(std::string_view bytes) noexcept {
   if (bytes.empty() || failure_ || closed_) {
     return;
   }
@@ -60,7 +60,7 @@ void StandardStream::Send(std::string_view bytes) noexcept {
 }
 
 bool StandardStream::flush() {
-  Send(pending_);
+  send(pending_);
   pending_.clear();
   return !failure_;
 }

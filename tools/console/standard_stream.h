@@ -43,7 +43,7 @@ class StandardStream {
   std::string_view name() const;
 
  private:
-  void Send(std::string_view bytes) noexcept;
+  void send(std::string_view bytes) noexcept;
 
   Which which_;
   bool terminal_ = false;

@@ -22,7 +22,7 @@ std::uint32_t AreaSeed(const DemoArea& a) {
 }
 
 void PaintTown(Canvas& c, const DemoArea& a, const LevelStyle& s) {
-  c.FillRect(a.x1, a.y1, a.x2, a.y2, s.paving);
+  c.fillRect(a.x1, a.y1, a.x2, a.y2, s.paving);
   constexpr std::array<Colour, 3> roofs = {0xA0402C, 0x8C5A3C, 0x6C6C7C};
   const int mx = (a.x1 + a.x2) / 2;
   const int my = (a.y1 + a.y2) / 2;
@@ -36,47 +36,47 @@ void PaintTown(Canvas& c, const DemoArea& a, const LevelStyle& s) {
       const int w = 12 + static_cast<int>(h >> 8) % 6;
       const int hgt = 12 + static_cast<int>(h >> 12) % 6;
       const Colour roof = roofs[(h >> 16) % roofs.size()];
-      c.FillRect(x, y, x + w, y + hgt, Shade(roof, 170));
-      c.FillRect(x + 1, y + 1, x + w - 1, y + hgt - 1, roof);
-      c.FillRect(x + 1, y + hgt / 2, x + w - 1, y + hgt / 2, Shade(roof, 200));
+      c.fillRect(x, y, x + w, y + hgt, Shade(roof, 170));
+      c.fillRect(x + 1, y + 1, x + w - 1, y + hgt - 1, roof);
+      c.fillRect(x + 1, y + hgt / 2, x + w - 1, y + hgt / 2, Shade(roof, 200));
     }
   }
-  c.FillRect(mx - 26, my - 26, mx + 26, my + 26, Mix(s.paving, 0xFFFFFF, 60));
-  c.FillDisc(mx, my, 6, 0x404040);
-  c.FillDisc(mx, my, 4, 0x3A78B8);
+  c.fillRect(mx - 26, my - 26, mx + 26, my + 26, Mix(s.paving, 0xFFFFFF, 60));
+  c.fillDisc(mx, my, 6, 0x404040);
+  c.fillDisc(mx, my, 4, 0x3A78B8);
 }
 
 void PaintCastle(Canvas& c, const DemoArea& a, const LevelStyle& s) {
   constexpr Colour kStone = 0x8C8C8C;
   constexpr int kWall = 8;
-  c.FillRect(a.x1, a.y1, a.x2, a.y2, Shade(kStone, 160));
-  c.FillRect(a.x1 + 2, a.y1 + 2, a.x2 - 2, a.y2 - 2, kStone);
-  c.FillRect(a.x1 + kWall, a.y1 + kWall, a.x2 - kWall, a.y2 - kWall, s.ground);
+  c.fillRect(a.x1, a.y1, a.x2, a.y2, Shade(kStone, 160));
+  c.fillRect(a.x1 + 2, a.y1 + 2, a.x2 - 2, a.y2 - 2, kStone);
+  c.fillRect(a.x1 + kWall, a.y1 + kWall, a.x2 - kWall, a.y2 - kWall, s.ground);
   const int mx = (a.x1 + a.x2) / 2;
-  c.FillRect(mx - 8, a.y2 - kWall, mx + 8, a.y2, s.road);
+  c.fillRect(mx - 8, a.y2 - kWall, mx + 8, a.y2, s.road);
   for (int tx : {a.x1, a.x2 - 20}) {
     for (int ty : {a.y1, a.y2 - 20}) {
-      c.FillRect(tx, ty, tx + 20, ty + 20, 0x606060);
-      c.FillRect(tx + 4, ty + 4, tx + 16, ty + 16, 0x7A7A7A);
+      c.fillRect(tx, ty, tx + 20, ty + 20, 0x606060);
+      c.fillRect(tx + 4, ty + 4, tx + 16, ty + 16, 0x7A7A7A);
     }
   }
   const int kw = (a.x2 - a.x1) / 5;
   const int kh = (a.y2 - a.y1) / 5;
   const int my = (a.y1 + a.y2) / 2;
-  c.FillRect(mx - kw, my - kh, mx + kw, my + kh, 0x5A5A5A);
-  c.FillRect(mx - kw + 3, my - kh + 3, mx + kw - 3, my + kh - 3, 0x9A9A9A);
+  c.fillRect(mx - kw, my - kh, mx + kw, my + kh, 0x5A5A5A);
+  c.fillRect(mx - kw + 3, my - kh + 3, mx + kw - 3, my + kh - 3, 0x9A9A9A);
 }
 
 void PaintHall(Canvas& c, const DemoArea& a, const LevelStyle& s) {
-  c.FillRect(a.x1, a.y1, a.x2, a.y2, s.wall);
+  c.fillRect(a.x1, a.y1, a.x2, a.y2, s.wall);
   for (int y = a.y1 + 4; y <= a.y2 - 4; ++y) {
     for (int x = a.x1 + 4; x <= a.x2 - 4; ++x) {
-      c.Set(x, y, (((x - a.x1) / 8 + (y - a.y1) / 8) % 2) ? s.floorA : s.floorB);
+      c.set(x, y, (((x - a.x1) / 8 + (y - a.y1) / 8) % 2) ? s.floorA : s.floorB);
     }
   }
   for (int y = a.y1 + 30; y <= a.y2 - 24; y += 40) {
     for (int x = a.x1 + 30; x <= a.x2 - 24; x += 40) {
-      c.FillDisc(x, y, 5, s.wall);
+      c.fillDisc(x, y, 5, s.wall);
     }
   }
 }
@@ -95,13 +95,13 @@ void PaintLake(Canvas& c, const DemoArea& a, const LevelStyle& s) {
       const std::int64_t r = (dx * dx * ry * ry + dy * dy * rx * rx) * 65536 / (rx * rx * ry * ry);
       if (r > 65536) continue;
       const int depth = static_cast<int>(r * sea / 65536);
-      c.Set(x, y, r > 60000 ? RampColour(s.ramp, sea + 600) : RampColour(s.ramp, depth));
+      c.set(x, y, r > 60000 ? RampColour(s.ramp, sea + 600) : RampColour(s.ramp, depth));
     }
   }
 }
 
 void PaintForest(Canvas& c, const DemoArea& a, const LevelStyle& s) {
-  c.FillRect(a.x1, a.y1, a.x2, a.y2, Shade(s.ground, 210));
+  c.fillRect(a.x1, a.y1, a.x2, a.y2, Shade(s.ground, 210));
   constexpr int kCell = 11;
   for (int y = a.y1 + 6; y <= a.y2 - 6; y += kCell) {
     for (int x = a.x1 + 6; x <= a.x2 - 6; x += kCell) {
@@ -110,8 +110,8 @@ void PaintForest(Canvas& c, const DemoArea& a, const LevelStyle& s) {
       const int tx = x + static_cast<int>(h % 5) - 2;
       const int ty = y + static_cast<int>((h >> 4) % 5) - 2;
       const int r = 4 + static_cast<int>((h >> 8) % 3);
-      c.FillDisc(tx, ty, r, s.treeDark);
-      c.FillDisc(tx - 1, ty - 1, r - 2, s.treeLight);
+      c.fillDisc(tx, ty, r, s.treeDark);
+      c.fillDisc(tx - 1, ty - 1, r - 2, s.treeLight);
     }
   }
 }
@@ -128,76 +128,76 @@ void PaintMountains(Canvas& c, const DemoArea& a, const LevelStyle& s) {
       const int fold = ridge < 24 ? ridge : 48 - ridge;
       Colour col = Mix(s.rock, 0xB4B0AA, fold * 256 / 24);
       if (fold > 20 && ((x + y) / 6) % 3 == 0) col = 0xF2F2F2;
-      c.Set(x, y, col);
+      c.set(x, y, col);
     }
   }
 }
 
 void PaintShrine(Canvas& c, const DemoArea& a, const LevelStyle& s) {
-  c.FillRect(a.x1, a.y1, a.x2, a.y2, s.ground);
+  c.fillRect(a.x1, a.y1, a.x2, a.y2, s.ground);
   const int mx = (a.x1 + a.x2) / 2;
   const int my = (a.y1 + a.y2) / 2;
   const int r = std::min(a.x2 - a.x1, a.y2 - a.y1) / 2 - 4;
-  c.FillDisc(mx, my, r, 0x9A968C);
-  c.FillDisc(mx, my, r - 3, 0xD8D4C8);
-  c.FillRect(mx - 2, my - r + 8, mx + 2, my + r - 8, 0xE8C050);
-  c.FillRect(mx - r + 8, my - 2, mx + r - 8, my + 2, 0xE8C050);
+  c.fillDisc(mx, my, r, 0x9A968C);
+  c.fillDisc(mx, my, r - 3, 0xD8D4C8);
+  c.fillRect(mx - 2, my - r + 8, mx + 2, my + r - 8, 0xE8C050);
+  c.fillRect(mx - r + 8, my - 2, mx + r - 8, my + 2, 0xE8C050);
 }
 
 void PaintRuins(Canvas& c, const DemoArea& a, const LevelStyle& s) {
-  c.FillRect(a.x1, a.y1, a.x2, a.y2, Shade(s.ground, 230));
+  c.fillRect(a.x1, a.y1, a.x2, a.y2, Shade(s.ground, 230));
   constexpr int kCell = 24;
   for (int y = a.y1 + 6; y + kCell <= a.y2; y += kCell) {
     for (int x = a.x1 + 6; x + kCell <= a.x2; x += kCell) {
       const std::uint32_t h =
           Hash(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), AreaSeed(a));
-      if (h % 5 < 3) c.FillRect(x, y, x + kCell, y + 2, s.rock);
-      if ((h >> 4) % 5 < 3) c.FillRect(x, y, x + 2, y + kCell, s.rock);
-      c.FillDisc(x + static_cast<int>((h >> 8) % kCell), y + static_cast<int>((h >> 16) % kCell), 1,
+      if (h % 5 < 3) c.fillRect(x, y, x + kCell, y + 2, s.rock);
+      if ((h >> 4) % 5 < 3) c.fillRect(x, y, x + 2, y + kCell, s.rock);
+      c.fillDisc(x + static_cast<int>((h >> 8) % kCell), y + static_cast<int>((h >> 16) % kCell), 1,
                  Shade(s.rock, 180));
     }
   }
 }
 
 void PaintCave(Canvas& c, const DemoArea& a, const LevelStyle& s) {
-  c.FillRect(a.x1, a.y1, a.x2, a.y2, s.rock);
+  c.fillRect(a.x1, a.y1, a.x2, a.y2, s.rock);
   for (int y = a.y1; y <= a.y2; ++y) {
     for (int x = a.x1; x <= a.x2; ++x) {
       if (Hash(static_cast<std::uint32_t>(x / 3), static_cast<std::uint32_t>(y / 3), 7) % 4 == 0) {
-        c.Set(x, y, Shade(s.rock, 200));
+        c.set(x, y, Shade(s.rock, 200));
       }
     }
   }
   const int mx = (a.x1 + a.x2) / 2;
   const int my = (a.y1 + a.y2) / 2;
   const int r = std::min(a.x2 - a.x1, a.y2 - a.y1) / 3;
-  c.FillDisc(mx, my, r + 3, Shade(s.rock, 150));
-  c.FillDisc(mx, my, r, 0x0C0C0C);
+  c.fillDisc(mx, my, r + 3, Shade(s.rock, 150));
+  c.fillDisc(mx, my, r, 0x0C0C0C);
 }
 
 void PaintCamp(Canvas& c, const DemoArea& a, const LevelStyle& s) {
-  c.FillRect(a.x1, a.y1, a.x2, a.y2, s.ground);
+  c.fillRect(a.x1, a.y1, a.x2, a.y2, s.ground);
   const int mx = (a.x1 + a.x2) / 2;
   const int my = (a.y1 + a.y2) / 2;
   const std::array<std::pair<int, int>, 4> tents = {{{-30, -22}, {18, -24}, {-34, 14}, {20, 12}}};
   for (const auto& [ox, oy] : tents) {
     for (int row = 0; row < 14; ++row) {
-      c.FillRect(mx + ox + 7 - row / 2, my + oy + row, mx + ox + 7 + row / 2, my + oy + row,
+      c.fillRect(mx + ox + 7 - row / 2, my + oy + row, mx + ox + 7 + row / 2, my + oy + row,
                  row == 13 ? 0x806040 : 0xE0D0A0);
     }
   }
-  c.FillDisc(mx, my, 5, 0xFF8020);
-  c.FillDisc(mx, my, 2, 0xFFE040);
+  c.fillDisc(mx, my, 5, 0xFF8020);
+  c.fillDisc(mx, my, 2, 0xFFE040);
 }
 
 void PaintTower(Canvas& c, const DemoArea& a, const LevelStyle& s) {
-  c.FillRect(a.x1, a.y1, a.x2, a.y2, s.rock);
+  c.fillRect(a.x1, a.y1, a.x2, a.y2, s.rock);
   const int mx = (a.x1 + a.x2) / 2;
   const int my = (a.y1 + a.y2) / 2;
   const int r = std::min(a.x2 - a.x1, a.y2 - a.y1) / 3;
-  c.FillDisc(mx, my, r + 2, 0x505050);
-  c.FillDisc(mx, my, r, 0xF0F0F0);
-  c.FillDisc(mx, my, r / 2, 0xFFE060);
+  c.fillDisc(mx, my, r + 2, 0x505050);
+  c.fillDisc(mx, my, r, 0xF0F0F0);
+  c.fillDisc(mx, my, r / 2, 0xFFE060);
 }
 
 }  // namespace
@@ -233,27 +233,27 @@ void PaintGrid(Canvas& c, const LevelStyle& s) {
   const int size = c.size();
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      if (x % kGridStep == 0 || y % kGridStep == 0) c.Blend(x, y, s.grid, 70);
+      if (x % kGridStep == 0 || y % kGridStep == 0) c.blend(x, y, s.grid, 70);
     }
   }
   for (int y = 0; y < size; y += kGridStep) {
     for (int x = 0; x < size; x += kGridStep) {
-      c.Text(x + 3, y + 3, HexText(x / kPixelsPerTile) + "," + HexText(y / kPixelsPerTile), s.label,
+      c.text(x + 3, y + 3, HexText(x / kPixelsPerTile) + "," + HexText(y / kPixelsPerTile), s.label,
              150);
     }
   }
 }
 
 void PaintOutline(Canvas& c, const DemoArea& a, Colour colour) {
-  c.FillRect(a.x1, a.y1, a.x2, a.y1 + 1, colour);
-  c.FillRect(a.x1, a.y2 - 1, a.x2, a.y2, colour);
-  c.FillRect(a.x1, a.y1, a.x1 + 1, a.y2, colour);
-  c.FillRect(a.x2 - 1, a.y1, a.x2, a.y2, colour);
+  c.fillRect(a.x1, a.y1, a.x2, a.y1 + 1, colour);
+  c.fillRect(a.x1, a.y2 - 1, a.x2, a.y2, colour);
+  c.fillRect(a.x1, a.y1, a.x1 + 1, a.y2, colour);
+  c.fillRect(a.x2 - 1, a.y1, a.x2, a.y2, colour);
 }
 
 void PaintName(Canvas& c, const DemoArea& a, const LevelStyle& s) {
   const int y = a.y1 >= kGlyphHeight + 4 ? a.y1 - kGlyphHeight - 3 : a.y2 + 4;
-  c.Text(a.x1 + 1, y, a.name, s.name, 256);
+  c.text(a.x1 + 1, y, a.name, s.name, 256);
 }
 
 }  // namespace tolvarn::demo

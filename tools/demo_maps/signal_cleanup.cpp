@@ -48,7 +48,7 @@ extern "C" void OnSignal(int signal) {
 
 }  // namespace
 
-void SignalCleanup::Install() {
+void SignalCleanup::install() {
   static const bool installed = [] {
     for (const int signal : {SIGINT, SIGTERM}) {
       std::signal(signal, OnSignal);
@@ -62,7 +62,7 @@ void SignalCleanup::Install() {
   static_cast<void>(installed);
 }
 
-void SignalCleanup::Add(const std::filesystem::path& path) {
+void SignalCleanup::add(const std::filesystem::path& path) {
   const std::filesystem::path::string_type& text = path.native();
   if (pathCount == static_cast<std::sig_atomic_t>(kMostPaths) || text.size() >= kLongestPath) {
     throw std::runtime_error("cannot keep track of a temporary file: its name is too long");
@@ -73,6 +73,6 @@ void SignalCleanup::Add(const std::filesystem::path& path) {
   pathCount = pathCount + 1;
 }
 
-void SignalCleanup::Clear() { pathCount = 0; }
+void SignalCleanup::clear() { pathCount = 0; }
 
 }  // namespace tolvarn::demo

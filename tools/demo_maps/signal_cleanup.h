@@ -11,12 +11,12 @@ namespace tolvarn::demo {
 class SignalCleanup {
  public:
   // Installs the handlers, once.
-  static void Install();
+  static void install();
   // Removes the path when a signal ends the program; a folder is removed after the files.
   // Throws std::runtime_error when no more can be held, or the path is too long.
-  static void Add(const std::filesystem::path& path);
+  static void add(const std::filesystem::path& path);
   // Forgets the paths: the program itself removed them or moved them into place.
-  static void Clear();
+  static void clear();
 };
 
 }  // namespace tolvarn::demo

@@ -77,7 +77,7 @@ std::filesystem::path Folder(const std::filesystem::path& dir) {
 }  // namespace
 
 StagedSet::StagedSet(const std::filesystem::path& dir) : dir_(dir) {
-  SignalCleanup::Install();
+  SignalCleanup::install();
   const std::filesystem::path folder = Folder(dir);
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(folder, error);
@@ -102,11 +102,11 @@ StagedSet::StagedSet(const std::filesystem::path& dir) : dir_(dir) {
   for (int attempt = 0;; ++attempt) {
     staging_ = beside / PathFromUtf8(prefix);
     staging_ += "tolvarn-demo-maps-" + std::to_string(device() % 1000000u) + ".tmp";
-    SignalCleanup::Add(staging_);
+    SignalCleanup::add(staging_);
     if (std::filesystem::create_directory(staging_, error)) {
       return;
     }
-    SignalCleanup::Clear();
+    SignalCleanup::clear();
     if (std::filesystem::exists(staging_) && attempt < 100) {
       continue;
     }
@@ -120,12 +120,12 @@ StagedSet::~StagedSet() {
   if (!staging_.empty()) {
     std::filesystem::remove_all(staging_, ignored);
   }
-  SignalCleanup::Clear();
+  SignalCleanup::clear();
 }
 
 void StagedSet::add(const std::string& name, std::string_view bytes) {
   const std::filesystem::path path = staging_ / name;
-  SignalCleanup::Add(path);
+  SignalCleanup::add(path);
   names_.push_back(name);
   if (const int error = WriteNewFile(path, bytes); error != 0) {
     Fail("write", dir_ / name, Reason(error));
@@ -148,7 +148,7 @@ void StagedSet::commit() {
     }
     std::filesystem::remove(staging_, error);
   }
-  SignalCleanup::Clear();
+  SignalCleanup::clear();
   staging_.clear();
 }
 

@@ -121,7 +121,7 @@ void PaintTerrain(Canvas& canvas, const std::vector<std::uint16_t>& heights,
         const int slope = height(x - 2, y - 2) - height(x + 2, y + 2);
         c = Shade(c, 256 + std::clamp(slope / 6, -70, 70));
       }
-      canvas.Set(x, y, c);
+      canvas.set(x, y, c);
     }
   }
 }
@@ -143,9 +143,9 @@ void PaintRoads(Canvas& canvas, const std::vector<std::uint16_t>& heights, int l
           for (int dx = -r; dx <= r; ++dx) {
             const int x = cx + dx;
             const int y = cy + dy;
-            if (dx * dx + dy * dy > r * r || !canvas.Contains(x, y)) continue;
+            if (dx * dx + dy * dy > r * r || !canvas.contains(x, y)) continue;
             const bool wet = heights[static_cast<std::size_t>(y) * size + x] <= sea;
-            canvas.Set(x, y, wet ? style.bridge : style.road);
+            canvas.set(x, y, wet ? style.bridge : style.road);
           }
         }
       }

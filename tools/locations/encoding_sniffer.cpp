@@ -2,13 +2,13 @@
 
 namespace tolvarn::tools {
 
-void EncodingSniffer::Feed(std::string_view bytes) {
+void EncodingSniffer::feed(std::string_view bytes) {
   for (const char c : bytes) {
-    Take(static_cast<std::uint8_t>(c));
+    take(static_cast<std::uint8_t>(c));
   }
 }
 
-void EncodingSniffer::Take(std::uint8_t byte) {
+void EncodingSniffer::take(std::uint8_t byte) {
   static constexpr std::uint8_t kMark[] = {0xEF, 0xBB, 0xBF};
   if (seen_ < 3) {
     byteOrderMark_ = (seen_ == 0 || byteOrderMark_) && byte == kMark[seen_];

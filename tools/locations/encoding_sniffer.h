@@ -10,7 +10,7 @@ namespace tolvarn::tools {
 // Fed the file in pieces of any size.
 class EncodingSniffer {
  public:
-  void Feed(std::string_view bytes);
+  void feed(std::string_view bytes);
 
   // The file begins with the UTF-8 byte-order mark EF BB BF.
   bool startsWithByteOrderMark() const { return byteOrderMark_; }
@@ -20,7 +20,7 @@ class EncodingSniffer {
   std::int64_t firstNonAsciiLine() const { return firstNonAsciiLine_; }
 
  private:
-  void Take(std::uint8_t byte);
+  void take(std::uint8_t byte);
 
   std::uint64_t seen_ = 0;
   bool byteOrderMark_ = false;

@@ -59,14 +59,14 @@ class CoveredLength {
       return static_cast<std::size_t>(std::lower_bound(edges_.begin(), edges_.end(), value) -
                                       edges_.begin());
     };
-    Update(1, 0, edges_.size() - 1, index(from), index(to), delta);
+    update(1, 0, edges_.size() - 1, index(from), index(to), delta);
   }
 
   int covered() const { return length_[1]; }
 
  private:
   // Node covers edges [low, high]; the update covers edges [from, to].
-  void Update(std::size_t node, std::size_t low, std::size_t high, std::size_t from, std::size_t to,
+  void update(std::size_t node, std::size_t low, std::size_t high, std::size_t from, std::size_t to,
               int delta) {
     if (to <= low || high <= from) {
       return;
@@ -75,8 +75,8 @@ class CoveredLength {
       count_[node] += delta;
     } else {
       const std::size_t middle = (low + high) / 2;
-      Update(2 * node, low, middle, from, to, delta);
-      Update(2 * node + 1, middle, high, from, to, delta);
+      update(2 * node, low, middle, from, to, delta);
+      update(2 * node + 1, middle, high, from, to, delta);
     }
     if (count_[node] > 0) {
       length_[node] = edges_[high] - edges_[low];

@@ -113,11 +113,11 @@ EncodingSniffer SniffEncoding(const std::string& path, std::uint64_t limit) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), limit - offset));
     std::error_code error;
-    const std::size_t got = file.ReadUpTo(offset, std::span(chunk.data(), want), error);
+    const std::size_t got = file.readUpTo(offset, std::span(chunk.data(), want), error);
     if (error) {
       throw FatalError(ErrorKind::CannotOpenFile, path + ": " + error.message());
     }
-    sniffer.Feed(std::string_view(reinterpret_cast<const char*>(chunk.data()), got));
+    sniffer.feed(std::string_view(reinterpret_cast<const char*>(chunk.data()), got));
     if (got < want) {
       break;
     }
