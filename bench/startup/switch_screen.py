@@ -23,8 +23,9 @@ sends Return itself through the X test extension, its clock starting just before
 watches the X server's damage reports for the marker colour that only level 0's picture
 holds. A switch whose keys the window did not take (the marker never came) is sent again,
 not counted; after each timed switch the program goes back to level 1, untimed. Ratios are
-medians of per-round ratios to the toolkit's floor; the decode alone, the other part of the
-switch's floor, is level_switch_bench's plain decode.
+medians of per-round ratios to the toolkit's floor, and to the Qt program and the other
+build's viewer; the decode alone, the other part of the switch's floor, is
+level_switch_bench's plain decode.
 """
 
 import argparse
@@ -150,7 +151,7 @@ def main():
                 cases, args.runs, lambda name: switch_once(probe_path, windows[name], folder, env))
             on = f"pinned to cores {args.cpus}" if cpus else "all cores"
             print_table(f"switch from level 1 to a {args.side}x{args.side} level 0, {on}", results,
-                        "Qt ahead", started_load=started)
+                        "Qt ahead", started_load=started, also=("Qt", "before"))
             while running:
                 running.pop().terminate()
             if args.windows_build:
