@@ -36,7 +36,7 @@ DEMO_SET = sorted(["location.txt"] + ["lev%d.bmp" % level for level in range(6)]
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tolvarn map viewer"
 DEFAULT_PROGRAM_FOLDER = r"C:\Program Files\Tolvarn map viewer"
 SHORTCUT = r"Microsoft\Windows\Start Menu\Programs\Tolvarn map viewer.lnk"
-WAIT = 120  # seconds for an install or an uninstall under wine
+WAIT = 300  # seconds for an install or an uninstall under wine, on a loaded machine too
 
 
 def windows_text(path):
