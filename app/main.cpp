@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
   tolvarn::platform::Application app(argc, argv, "Tolvarn teleport location tool");
   // The program reads its files from the folder it was started in; a web page, from the
   // folder it was served from.
-  const std::string files =
-      "location.txt and lev0.bmp to lev" + std::to_string(tolvarn::kLevelCount - 1) + ".bmp";
+  const std::string files = std::string(tolvarn::kLocationFileName) + " and " +
+                            tolvarn::LevelFileName(0) + " to " +
+                            tolvarn::LevelFileName(tolvarn::kLevelCount - 1);
 #if defined(__EMSCRIPTEN__)
   tolvarn::platform::SetStartUpAdvice(tolvarn::ErrorKind::FileNotFound,
                                       "Put " + files + " in the folder of the page.");

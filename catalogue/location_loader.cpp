@@ -6,6 +6,7 @@
 #include <string>
 
 #include "catalogue/fatal_error.h"
+#include "catalogue/game_facts.h"
 #include "catalogue/input_file.h"
 #include "catalogue/location_reader.h"
 #include "catalogue/report_text.h"
@@ -302,6 +303,8 @@ void LoadLocationsFromOpenFile(LocationTable& table, const InputFile& file,
   LocationLoader(table, source).run();
 }
 
-void LoadLocations(LocationTable& table) { LoadLocationsFromFile(table, "location.txt"); }
+void LoadLocations(LocationTable& table) {
+  LoadLocationsFromFile(table, PathFromUtf8(kLocationFileName));
+}
 
 }  // namespace tolvarn

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "catalogue/text_encoding.h"
+
 namespace tolvarn {
 
 std::string HexText(std::int32_t value) {
@@ -22,8 +24,6 @@ std::string HexText(std::int32_t value) {
 }
 
 namespace {
-
-bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 // The byte at which the name's code point number kShownNameLength begins (each begins with a
 // byte that is not a continuation byte, 10xxxxxx), or the name's size when it has no more.

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
+#include "catalogue/text_encoding.h"
+
 namespace tolvarn {
 
 namespace {
-
-bool IsContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
 // The length of the well-formed UTF-8 character at `at`, or 0 when none begins there.
 std::size_t Utf8Length(std::string_view text, std::size_t at) {

@@ -3,6 +3,7 @@
 
 #include "viewer/main_window.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "catalogue/game_facts.h"
@@ -37,8 +38,7 @@ frmMain::frmMain()
       lbl(*this),
       mnufile(*this, "&File"),
       mnuLevel(*this, "&Level"),
-      level(mnuLevel, {"Level 0 (main world)", "Level 1", "Level 2", "Level 3", "Level 4",
-                       "Level 5 (Gargoyle world)"}) {
+      level(mnuLevel, {std::begin(kLevelCaptions), std::end(kLevelCaptions)}) {
   // The design places neighbouring controls one pixel over each other; the first layout
   // puts them edge to edge.
   Place(vs, 11160, 0, 255, 7455);

@@ -24,8 +24,6 @@ std::int16_t ScrollMaximum(const char* bar, int extent, int innerSize) {
   return static_cast<std::int16_t>(difference);
 }
 
-std::string LevelFileName(std::int16_t level) { return "lev" + std::to_string(level) + ".bmp"; }
-
 // The whole picture, its top-left corner at minus the scroll positions, over what the
 // viewport shows; the viewport clips it.
 void PaintView(platform::PictureBox& viewport, const platform::PictureBox& holder,

@@ -48,7 +48,7 @@ void RegisterFormClass() {
     return RegisterClassExW(&type) != 0;
   }();
   if (!registered) {
-    throw FatalError(ErrorKind::OutOfMemory, "the main window's class cannot be registered");
+    throw FatalError(ErrorKind::OutOfMemory, "the form's window class cannot be registered");
   }
 }
 
@@ -232,7 +232,7 @@ Form::Form(std::string_view caption, float clientWidthTwips, float clientHeightT
                                 native_->menuBar, GetModuleHandleW(nullptr), native_.get());
   if (window == nullptr) {
     DestroyMenu(native_->menuBar);
-    throw FatalError(ErrorKind::OutOfMemory, "the main window cannot be created");
+    throw FatalError(ErrorKind::OutOfMemory, "the form's window cannot be created");
   }
   FitClientArea(window, SIZE{win32::ToDevice(native_->initialClient.cx),
                              win32::ToDevice(native_->initialClient.cy)});

@@ -20,7 +20,7 @@ HWND NewLabel(Form& form) {
   HWND label = CreateWindowExW(0, L"STATIC", L"", style, 0, 0, 0, 0, win32::ClientAreaOf(form),
                                nullptr, GetModuleHandleW(nullptr), nullptr);
   if (label == nullptr) {
-    throw FatalError(ErrorKind::OutOfMemory, "the status line's window cannot be created");
+    throw FatalError(ErrorKind::OutOfMemory, "a label's window cannot be created");
   }
   SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(win32::FontOf(form)), FALSE);
   return label;

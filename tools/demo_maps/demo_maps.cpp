@@ -52,10 +52,8 @@ std::string LocationText() {
   return out;
 }
 
-std::string LevelFileName(int level) { return "lev" + std::to_string(level) + ".bmp"; }
-
 std::vector<std::string> DemoSetFileNames() {
-  std::vector<std::string> names = {"location.txt"};
+  std::vector<std::string> names = {std::string(kLocationFileName)};
   for (int level = 0; level < kLevelCount; ++level) {
     names.push_back(LevelFileName(level));
   }
@@ -93,7 +91,7 @@ void WriteDemoSet(const std::filesystem::path& dir, bool replace) {
       const int size = MapExtent(level);
       set.add(name, tolvarn::bmp::EncodeBmp24(size, size, RenderLevel(level)));
     }
-    name = "location.txt";
+    name = kLocationFileName;
     set.add(name, LocationText());
   } catch (const std::bad_alloc&) {
     throw std::runtime_error("out of memory while making " + name);

@@ -242,7 +242,7 @@ int Check(Console& console, const std::vector<std::string_view>& args) {
       file = std::string(arg);
     }
   }
-  const std::string name = file.value_or("location.txt");
+  const std::string name = file.value_or(std::string(kLocationFileName));
   LocationTable table;
   try {
     table = Load(file);
