@@ -20,6 +20,10 @@ std::string_view KindText(ErrorKind kind) {
       return "Bad picture";
     case ErrorKind::OutOfMemory:
       return "Out of memory";
+    case ErrorKind::NoDisplay:
+      return "No display";
+    case ErrorKind::WindowSystemFailure:
+      return "Window system failure";
   }
   return "Unknown error";
 }

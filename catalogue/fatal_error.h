@@ -16,9 +16,14 @@ enum class ErrorKind {
   TypeMismatch,
   BadPicture,
   OutOfMemory,
+  // The window system cannot be reached at all, so no box can show.
+  NoDisplay,
+  // The window system failed in a way of its own, which its message names.
+  WindowSystemFailure,
 };
 
-// The words that begin every report of the kind, e.g. "Read past end of file".
+// The words that begin every report of the kind, e.g. "Read past end of file": a string
+// literal, so that a report written without memory to spare can use it as it is.
 std::string_view KindText(ErrorKind kind);
 
 // A failure that nothing on the way up catches. It says what failed, where and why;

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <new>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -28,8 +28,8 @@ struct ReportState {
   std::atomic<bool> inProgress = false;
   std::atomic<char*> reserve = nullptr;
   bool windowShown = false;
-  std::optional<ErrorKind> adviceKind;
-  std::string advice;
+  // The advice for each kind that has one.
+  std::map<ErrorKind, std::string> advice;
 };
 
 ReportState& State() {
@@ -79,18 +79,19 @@ void ReportOutOfMemory(const char* notification) {
                            std::string("while handling the ") + notification + " notification");
     Report(error.what());
   } catch (const std::bad_alloc&) {
-    Report("Out of memory");
+    Report(KindText(ErrorKind::OutOfMemory).data());
   }
 }
 
 void ReportFatal(const FatalError& error) {
   const ReportState& state = State();
-  if (state.windowShown || state.adviceKind != error.kind()) {
+  const auto advice = state.advice.find(error.kind());
+  if (state.windowShown || advice == state.advice.end()) {
     Report(error.what());
   }
   std::string text;
   try {
-    text = std::string(error.what()) + ".\n" + state.advice;
+    text = std::string(error.what()) + ".\n" + advice->second;
   } catch (const std::bad_alloc&) {
     Report(error.what());
   }
@@ -98,8 +99,7 @@ void ReportFatal(const FatalError& error) {
 }
 
 void SetStartUpAdvice(ErrorKind kind, std::string advice) {
-  State().adviceKind = kind;
-  State().advice = std::move(advice);
+  State().advice[kind] = std::move(advice);
 }
 
 }  // namespace tolvarn::platform

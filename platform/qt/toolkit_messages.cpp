@@ -151,11 +151,14 @@ std::string FailureLine(const QString& message) {
       break;
     case Cause::None:
       if (!message.contains(QStringLiteral("no Qt platform plugin could be initialized"))) {
-        return "Window system failure: " + message.section(u'\n', 0, 0).toStdString();
+        return FatalError(ErrorKind::WindowSystemFailure,
+                          message.section(u'\n', 0, 0).toStdString())
+            .what();
       }
       break;
   }
-  return "No display: the viewer needs a graphical desktop; " + DisplayTried();
+  return FatalError(ErrorKind::NoDisplay, "the viewer needs a graphical desktop; " + DisplayTried())
+      .what();
 }
 
 // Ends the program with the report of what failed. Where the window system fails on more
@@ -210,15 +213,15 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& me
   MessageState& state = State();
   NoteCause(CauseNamedIn(message));
   if (type == QtFatalMsg) {
-    Fail("Window system failure", [&] { return FailureLine(message); });
+    Fail(KindText(ErrorKind::WindowSystemFailure).data(), [&] { return FailureLine(message); });
   }
   if (IsThreadThatCannotStart(message)) {
-    Fail("Out of memory", [] {
+    Fail(KindText(ErrorKind::OutOfMemory).data(), [] {
       return FatalError(ErrorKind::OutOfMemory, "the window system cannot start a thread").what();
     });
   }
   if (IsWindowWithoutPicture(message)) {
-    Fail("Out of memory", [] {
+    Fail(KindText(ErrorKind::OutOfMemory).data(), [] {
       return FatalError(ErrorKind::OutOfMemory, "there is no memory to draw the window in").what();
     });
   }

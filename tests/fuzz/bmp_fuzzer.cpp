@@ -47,7 +47,7 @@ Result Decode(const BmpDecoder& decoder, std::uint32_t fill, const DecodeOptions
   Result result;
   result.pixels.assign(static_cast<std::size_t>(decoder.width()) * decoder.height(), fill);
   try {
-    decoder.Decode(result.pixels.data(), static_cast<std::size_t>(decoder.width()), options);
+    decoder.decode(result.pixels.data(), static_cast<std::size_t>(decoder.width()), options);
   } catch (const FatalError& error) {
     CheckRejection(error);
     result.rejection = error.detail();

@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
   }
 
   platform::Application app(argc, argv, "Tolvarn teleport location tool");
+  // Advice for two kinds: each failure at start-up gets its own.
   platform::SetStartUpAdvice(ErrorKind::FileNotFound, "Start it in the folder of the maps.");
+  platform::SetStartUpAdvice(ErrorKind::BadPicture, "Save the level as a BMP picture.");
   platform::Form form("Child", 11415, 7935);
   platform::ScrollBar bar(form, platform::Orientation::Horizontal);
   platform::PictureBox viewport(form, platform::PictureBox::Kind::Viewport);
@@ -108,6 +110,9 @@ int main(int argc, char** argv) {
   if (mode == "load") {
     form.onLoad(
         [] { throw FatalError(ErrorKind::FileNotFound, "location.txt in the working folder"); });
+    form.onResize([] { Say("size notification"); });
+  } else if (mode == "load-bad-picture") {
+    form.onLoad([] { throw FatalError(ErrorKind::BadPicture, "lev0.bmp: not a bitmap"); });
     form.onResize([] { Say("size notification"); });
   } else if (mode == "nested" || mode == "memory") {
     form.onResize([&] {

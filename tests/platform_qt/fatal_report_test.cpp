@@ -25,6 +25,10 @@ void FatalReportTest::failureIsReportedAndEndsTheProgram_data() {
       << "load"
       << "File not found: location.txt in the working folder.\nStart it in the folder of the maps."
       << true << false << QStringList{} << QStringList{"shown", "size notification", "no failure"};
+  QTest::newRow("start-up, another kind with advice of its own")
+      << "load-bad-picture"
+      << "Bad picture: lev0.bmp: not a bitmap.\nSave the level as a BMP picture." << true << false
+      << QStringList{} << QStringList{"shown", "size notification", "no failure"};
   QTest::newRow("file not found once the window was shown: no start-up advice")
       << "not-found-later"
       << "File not found: lev1.bmp: there is no such file in /maps" << true << true
