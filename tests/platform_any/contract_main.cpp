@@ -1,5 +1,6 @@
-// The main of the contract tests: the platform's application object, as the program has
-// it, then every test; on Windows the program leaves through EndProcess (see there why).
+// The main of the tests that drive real windows on every backend: the platform's
+// application object, as the program has it, then every test; on Windows the program
+// leaves through EndProcess (see there why).
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
   // Listing the tests, as the build does, needs no window system.
   std::optional<tolvarn::platform::Application> application;
   if (!GTEST_FLAG_GET(list_tests)) {
-    application.emplace(argc, argv, "Platform contract");
+    application.emplace(argc, argv, "Tolvarn teleport location tool");
   }
   const int status = RUN_ALL_TESTS();
 #if defined(_WIN32)

@@ -69,7 +69,8 @@ Span GrooveOf(const platform::ScrollBar& bar);
 // release there.
 void DragThumb(const platform::ScrollBar& bar, int pixels);
 
-// A click on the menu item, as the user chooses it from the open menu.
+// A click on the menu item, as the user chooses it from the open menu (the form's window
+// may be hidden yet).
 void ClickMenuItem(const platform::Form& form, const platform::MenuItemArray& items,
                    std::int16_t index);
 // Whether the menu shows the item's check mark.
@@ -92,6 +93,9 @@ void SendPointer(const platform::PictureBox& box, const PointerInput& input);
 // The wheel turned over a picture box, in 120ths of a notch: `down` toward the user,
 // `right` tilted to the right.
 void TurnWheel(const platform::PictureBox& box, int down, int right, bool shift);
+
+// Where the picture's pixels lie in memory.
+const void* PixelMemoryOf(const platform::Picture& picture);
 
 // Device pixels to the logical pixel.
 int DeviceScale();

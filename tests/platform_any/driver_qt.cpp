@@ -196,6 +196,12 @@ void ClickMenuItem(const platform::Form& form, const platform::MenuItemArray& it
   QAction* item = qt::ActionOf(items, index);
   auto* menu = qobject_cast<QMenu*>(item->parent());
   QMenuBar* bar = qt::WindowOf(form)->menuBar();
+  // A menu of a window not shown yet is chosen as a keyboard shortcut would choose it.
+  if (!bar->isVisible()) {
+    item->trigger();
+    Pump();
+    return;
+  }
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
   Await([&] { return menu->isVisible(); }, "open the menu");
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
@@ -228,6 +234,10 @@ void TurnWheel(const platform::PictureBox& box, int down, int right, bool shift)
                     shift ? Qt::ShiftModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(widget, &wheel);
   Pump();
+}
+
+const void* PixelMemoryOf(const platform::Picture& picture) {
+  return qt::ImageOf(picture)->constBits();
 }
 
 int DeviceScale() { return static_cast<int>(std::lround(qApp->devicePixelRatio())); }

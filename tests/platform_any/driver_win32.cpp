@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/win32/picture_pixels.h"
 #include "platform/win32/win32_access.h"
 #include "platform/win32/win32_form.h"
 #include "tests/platform_any/driver.h"
@@ -258,6 +259,10 @@ void TurnWheel(const platform::PictureBox& box, int down, int right, bool shift)
                  MAKEWPARAM(keys, static_cast<WORD>(static_cast<std::int16_t>(right))), where);
   }
   Pump();
+}
+
+const void* PixelMemoryOf(const platform::Picture& picture) {
+  return picture.native()->pixels.data();
 }
 
 int DeviceScale() {

@@ -2,20 +2,22 @@
 // its own pixels wherever it covers the viewport, never the previous level's, and the rest
 // of the canvas keeps what it showed before.
 
-#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
-#include "platform/application.h"
-#include "platform/qt/qt_access.h"
-#include "tests/viewer/window_fixture.h"
+#include "tests/platform_any/driver.h"
+#include "tests/viewer/map_folder.h"
 #include "viewer/main_window.h"
 
-namespace qt = tolvarn::platform::qt;
+namespace {
+
 using tolvarn::viewer::frmMain;
 using namespace tolvarn::testing;
-
-namespace {
 
 // Pictures of different sizes, larger and smaller than the viewport in each direction.
 const std::vector<MapPattern> kMaps = {{1200, 1400, 0x100000}, {300, 200, 0x200000},
@@ -37,17 +39,16 @@ class CanvasModel {
   }
 
   // The first canvas pixel that differs from the model; empty when none does.
-  QString FirstDifference(const tolvarn::platform::PictureBox& viewport) const {
+  std::string FirstDifference(const tolvarn::platform::PictureBox& viewport) const {
     for (int y = 0; y < height_; ++y) {
       for (int x = 0; x < width_; ++x) {
         const std::uint32_t want = pixels_[static_cast<std::size_t>(y) * width_ + x];
         const std::uint32_t got = viewport.canvasPixel(x, y);
         if (got != want) {
-          return QStringLiteral("canvas pixel (%1, %2) is %3, not %4")
-              .arg(x)
-              .arg(y)
-              .arg(got, 6, 16, QLatin1Char('0'))
-              .arg(want, 6, 16, QLatin1Char('0'));
+          char text[96];
+          std::snprintf(text, sizeof(text), "canvas pixel (%d, %d) is %06X, not %06X", x, y,
+                        static_cast<unsigned>(got), static_cast<unsigned>(want));
+          return text;
         }
       }
     }
@@ -60,49 +61,24 @@ class CanvasModel {
   std::vector<std::uint32_t> pixels_;
 };
 
-}  // namespace
-
-class LevelSwitchTest : public QObject {
-  Q_OBJECT
-
- private slots:
-  void init() {
-    folder_ = std::make_unique<MapFolder>("", kMaps);
-    QVERIFY(folder_->ok());
-  }
-  void cleanup() { folder_.reset(); }
-
-  void switchesShowOnlyTheNewPictureInTheReusedMemory();
-
- private:
-  std::unique_ptr<MapFolder> folder_;
-};
-
-void LevelSwitchTest::switchesShowOnlyTheNewPictureInTheReusedMemory() {
+TEST(LevelSwitch, ShowsOnlyTheNewPictureInTheReusedMemory) {
+  const MapDirectory folder("", kMaps);
+  ASSERT_TRUE(folder.ok());
   frmMain form;
   form.Form_Load();
   CanvasModel model(form.Picture1.innerWidth(), form.Picture1.innerHeight());
   model.Draw(kMaps[0]);
-  QString difference = model.FirstDifference(form.Picture1);
-  QVERIFY2(difference.isEmpty(), qPrintable(difference));
-  const uchar* memory = qt::ImageOf(form.stor.picture())->constBits();
+  EXPECT_EQ(model.FirstDifference(form.Picture1), "");
+  const void* memory = PixelMemoryOf(form.stor.picture());
 
   for (const int level : {1, 0, 2, 3, 0, 5, 4, 1, 1, 0, 3}) {
-    qt::ActionOf(form.level, static_cast<std::int16_t>(level))->trigger();
-    model.Draw(kMaps[level]);
-    difference = model.FirstDifference(form.Picture1);
-    QVERIFY2(difference.isEmpty(),
-             qPrintable(QStringLiteral("after level %1: %2").arg(level).arg(difference)));
+    SCOPED_TRACE("after level " + std::to_string(level));
+    ClickMenuItem(form, form.level, static_cast<std::int16_t>(level));
+    model.Draw(kMaps[static_cast<std::size_t>(level)]);
+    EXPECT_EQ(model.FirstDifference(form.Picture1), "");
     // Level 0's picture is the largest, so every later one fits in its memory.
-    QVERIFY2(qt::ImageOf(form.stor.picture())->constBits() == memory,
-             qPrintable(QStringLiteral("level %1 did not reuse the released memory").arg(level)));
+    EXPECT_EQ(PixelMemoryOf(form.stor.picture()), memory) << "the released memory was not reused";
   }
 }
 
-int main(int argc, char** argv) {
-  tolvarn::platform::Application app(argc, argv, "Tolvarn teleport location tool");
-  LevelSwitchTest test;
-  return QTest::qExec(&test, argc, argv);
-}
-
-#include "level_switch_test.moc"
+}  // namespace
