@@ -29,6 +29,8 @@ bool IsShown(const platform::Control& control);
 
 // The window system's acts on a form's window.
 void ResizeClient(const platform::Form& form, int width, int height);
+// The outer window made larger, whatever its state (a minimised one too).
+void ResizeOuterBy(const platform::Form& form, int dx, int dy);
 int ClientWidth(const platform::Form& form);
 int ClientHeight(const platform::Form& form);
 void Minimise(const platform::Form& form);

@@ -90,8 +90,15 @@ bool IsShown(const platform::Control& control) { return qt::WidgetOf(control)->i
 void ResizeClient(const platform::Form& form, int width, int height) {
   QWidget* window = qt::WindowOf(form);
   QWidget* client = qt::ClientAreaOf(form);
+  window->setMinimumSize(0, 0);
   window->resize(QSize(width, height) + window->size() - client->size());
   Await([&] { return client->size() == QSize(width, height); }, "resize the window");
+  Pump();
+}
+
+void ResizeOuterBy(const platform::Form& form, int dx, int dy) {
+  QWidget* window = qt::WindowOf(form);
+  window->resize(window->size() + QSize(dx, dy));
   Pump();
 }
 

@@ -98,6 +98,15 @@ void ResizeClient(const platform::Form& form, int width, int height) {
   Pump();
 }
 
+void ResizeOuterBy(const platform::Form& form, int dx, int dy) {
+  HWND window = WindowOf(form);
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + dx, outer.bottom - outer.top + dy,
+               SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+}
+
 int ClientWidth(const platform::Form& form) {
   return ClientSize(WindowOf(form)).cx / DeviceScale();
 }

@@ -2,276 +2,280 @@
 // client area, the scroll ranges follow the viewport, positions are pulled into range,
 // and a minimised window is left alone.
 
-#include <QApplication>
-#include <QRect>
-#include <QtTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <ostream>
 #include <string>
 
-#include "platform/qt/qt_access.h"
-#include "tests/viewer/window_fixture.h"
+#include "platform/picture.h"
+#include "tests/platform_any/driver.h"
+#include "tests/viewer/map_folder.h"
 #include "viewer/main_window.h"
 
-namespace qt = tolvarn::platform::qt;
+namespace {
+
 using tolvarn::viewer::frmMain;
 using namespace tolvarn::testing;
-
-namespace {
 
 constexpr int kBar = 17;    // the bars' and the status line's design thickness, pixels
 constexpr int kBorder = 4;  // the viewport's border, both sides together
 
-QRect Geometry(const tolvarn::platform::Control& control) {
-  return qt::WidgetOf(control)->geometry();
-}
+// A control's place in the client area, in pixels, edges included.
+struct Rect {
+  int left;
+  int top;
+  int width;
+  int height;
 
-}  // namespace
-
-class WindowLayoutTest : public QObject {
-  Q_OBJECT
-
- private slots:
-  void init() {
-    folder_ = std::make_unique<MapFolder>("-1\r\n", ReadoutLevels());
-    QVERIFY(folder_->ok());
+  int right() const { return left + width - 1; }
+  int bottom() const { return top + height - 1; }
+  bool intersects(const Rect& other) const {
+    return width > 0 && height > 0 && other.width > 0 && other.height > 0 &&
+           left <= other.right() && other.left <= right() && top <= other.bottom() &&
+           other.top <= bottom();
   }
-  void cleanup() { folder_.reset(); }
-
-  void tilesTheClientArea_data();
-  void tilesTheClientArea();
-  void lengthsAsTheyReadBack_data();
-  void lengthsAsTheyReadBack();
-  void tinyWindowGivesEmptyControls();
-  void resizeWithinRangeKeepsPositionsAndRepaints();
-  void positionsPulledIntoRange();
-  void viewportTallerAndWiderThanTheMap();
-  void minimisedWindowIsLeftAlone();
-
- private:
-  std::unique_ptr<MapFolder> folder_;
+  bool operator==(const Rect&) const = default;
 };
 
-void WindowLayoutTest::tilesTheClientArea_data() {
-  QTest::addColumn<QSize>("client");
-  QTest::newRow("start-up") << QSize(761, 529);
-  QTest::newRow("design viewport") << QSize(745 + kBar, 497 + 2 * kBar);
-  QTest::newRow("small") << QSize(420, 300);
-  QTest::newRow("wide") << QSize(1300, 420);
-  QTest::newRow("tall") << QSize(500, 1000);
-  QTest::newRow("odd") << QSize(833, 611);
+std::ostream& operator<<(std::ostream& out, const Rect& rect) {
+  return out << "(" << rect.left << ", " << rect.top << ") " << rect.width << " by " << rect.height;
 }
 
-void WindowLayoutTest::tilesTheClientArea() {
-  QFETCH(QSize, client);
-  frmMain form;
-  QVERIFY(ShowForm(form));
-  if (client != qt::ClientAreaOf(form)->size()) {
-    QVERIFY(ResizeClient(form, client.width(), client.height()));
-  }
+Rect Geometry(const tolvarn::platform::Control& control) {
+  const PixelRect place = PlaceOf(control);
+  return {place.left, place.top, place.width, place.height};
+}
 
-  const QRect viewport = Geometry(form.Picture1);
-  const QRect vertical = Geometry(form.vs);
-  const QRect horizontal = Geometry(form.hs);
-  const QRect status = Geometry(form.lbl);
-  QCOMPARE(viewport, QRect(0, 0, client.width() - kBar, client.height() - 2 * kBar));
-  // Edge to edge: each control starts on the pixel after its neighbour ends.
-  QCOMPARE(vertical, QRect(viewport.right() + 1, 0, kBar, viewport.height()));
-  QCOMPARE(horizontal, QRect(0, viewport.bottom() + 1, viewport.width(), kBar));
-  QCOMPARE(status, QRect(0, horizontal.bottom() + 1, client.width(), kBar));
-  QCOMPARE(status.bottom(), client.height() - 1);
-  QCOMPARE(vertical.right(), client.width() - 1);
+class WindowLayout : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(folder_.ok()); }
 
-  const std::array<QRect, 4> controls{viewport, vertical, horizontal, status};
-  const QRect corner(vertical.left(), horizontal.top(), vertical.width(), horizontal.height());
-  for (std::size_t i = 0; i < controls.size(); ++i) {
-    QVERIFY(!controls[i].intersects(corner));
-    for (std::size_t j = i + 1; j < controls.size(); ++j) {
-      QVERIFY(!controls[i].intersects(controls[j]));
+  // Shows the form at a client area of the given size.
+  static void ShowAt(frmMain& form, int width, int height) {
+    ShowAndActivate(form);
+    if (ClientWidth(form) != width || ClientHeight(form) != height) {
+      ResizeClient(form, width, height);
     }
+    ASSERT_EQ(ClientWidth(form), width);
+    ASSERT_EQ(ClientHeight(form), height);
   }
-  // The controls and the corner together cover the client area.
-  int covered = corner.width() * corner.height();
-  for (const QRect& rect : controls) {
-    covered += rect.width() * rect.height();
-  }
-  QCOMPARE(covered, client.width() * client.height());
 
-  // Level 0's ranges follow the viewport's new inner size.
-  QCOMPARE(int{form.hs.max()}, 4096 - (viewport.width() - kBorder));
-  QCOMPARE(int{form.vs.max()}, 4096 - (viewport.height() - kBorder));
+  MapDirectory folder_{"-1\r\n", ReadoutLevels()};
+};
+
+TEST_F(WindowLayout, TilesTheClientArea) {
+  struct Client {
+    const char* what;
+    int width;
+    int height;
+  };
+  const Client clients[] = {{"start-up", 761, 529}, {"design viewport", 745 + kBar, 497 + 2 * kBar},
+                            {"small", 420, 300},    {"wide", 1300, 420},
+                            {"tall", 500, 1000},    {"odd", 833, 611}};
+  for (const Client& client : clients) {
+    SCOPED_TRACE(client.what);
+    frmMain form;
+    ShowAt(form, client.width, client.height);
+
+    const Rect viewport = Geometry(form.Picture1);
+    const Rect vertical = Geometry(form.vs);
+    const Rect horizontal = Geometry(form.hs);
+    const Rect status = Geometry(form.lbl);
+    EXPECT_EQ(viewport, (Rect{0, 0, client.width - kBar, client.height - 2 * kBar}));
+    // Edge to edge: each control starts on the pixel after its neighbour ends.
+    EXPECT_EQ(vertical, (Rect{viewport.right() + 1, 0, kBar, viewport.height}));
+    EXPECT_EQ(horizontal, (Rect{0, viewport.bottom() + 1, viewport.width, kBar}));
+    EXPECT_EQ(status, (Rect{0, horizontal.bottom() + 1, client.width, kBar}));
+    EXPECT_EQ(status.bottom(), client.height - 1);
+    EXPECT_EQ(vertical.right(), client.width - 1);
+
+    const std::array<Rect, 4> controls{viewport, vertical, horizontal, status};
+    const Rect corner{vertical.left, horizontal.top, vertical.width, horizontal.height};
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      EXPECT_FALSE(controls[i].intersects(corner)) << controls[i];
+      for (std::size_t j = i + 1; j < controls.size(); ++j) {
+        EXPECT_FALSE(controls[i].intersects(controls[j])) << controls[i] << ", " << controls[j];
+      }
+    }
+    // The controls and the corner together cover the client area.
+    int covered = corner.width * corner.height;
+    for (const Rect& rect : controls) {
+      covered += rect.width * rect.height;
+    }
+    EXPECT_EQ(covered, client.width * client.height);
+
+    // Level 0's ranges follow the viewport's new inner size.
+    EXPECT_EQ(form.hs.max(), 4096 - (viewport.width - kBorder));
+    EXPECT_EQ(form.vs.max(), 4096 - (viewport.height - kBorder));
+  }
 }
 
-void WindowLayoutTest::lengthsAsTheyReadBack_data() {
-  QTest::addColumn<QSize>("client");
-  QTest::addColumn<float>("outerWidth");
-  QTest::addColumn<float>("outerHeight");
-  QTest::addColumn<float>("viewportWidth");
-  QTest::addColumn<float>("viewportHeight");
-  QTest::addColumn<float>("statusWidth");
-  QTest::addColumn<float>("statusTop");
+TEST_F(WindowLayout, LengthsAsTheyReadBack) {
+  struct Case {
+    const char* what;
+    int clientWidth;
+    int clientHeight;
+    float outerWidth;
+    float outerHeight;
+    float viewportWidth;
+    float viewportHeight;
+    float statusWidth;
+    float statusTop;
+  };
   // The outer size is the client's pixels times 15 plus the allowance, so 12000 by 9000
   // twips cannot occur; 12005 by 8995 is the nearest window.
-  QTest::newRow("start-up") << QSize(761, 529) << 11540.0f << 8635.0f << 11160.0f << 7425.0f
-                            << 11415.0f << 7680.0f;
-  QTest::newRow("nearest 12000 by 9000")
-      << QSize(792, 553) << 12005.0f << 8995.0f << 11625.0f << 7785.0f << 11880.0f << 8040.0f;
-}
-
-void WindowLayoutTest::lengthsAsTheyReadBack() {
-  QFETCH(QSize, client);
-  QFETCH(float, outerWidth);
-  QFETCH(float, outerHeight);
-  QFETCH(float, viewportWidth);
-  QFETCH(float, viewportHeight);
-  QFETCH(float, statusWidth);
-  QFETCH(float, statusTop);
-  frmMain form;
-  QVERIFY(ShowForm(form));
-  if (client != qt::ClientAreaOf(form)->size()) {
-    QVERIFY(ResizeClient(form, client.width(), client.height()));
+  const Case cases[] = {
+      {"start-up", 761, 529, 11540, 8635, 11160, 7425, 11415, 7680},
+      {"nearest 12000 by 9000", 792, 553, 12005, 8995, 11625, 7785, 11880, 8040},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frmMain form;
+    ShowAt(form, c.clientWidth, c.clientHeight);
+    EXPECT_EQ(form.width(), c.outerWidth);
+    EXPECT_EQ(form.height(), c.outerHeight);
+    EXPECT_EQ(form.Picture1.left(), 0.0f);
+    EXPECT_EQ(form.Picture1.top(), 0.0f);
+    EXPECT_EQ(form.Picture1.width(), c.viewportWidth);
+    EXPECT_EQ(form.Picture1.height(), c.viewportHeight);
+    EXPECT_EQ(form.hs.width(), c.viewportWidth);
+    EXPECT_EQ(form.hs.top(), c.viewportHeight);
+    EXPECT_EQ(form.vs.left(), c.viewportWidth);
+    EXPECT_EQ(form.vs.height(), c.viewportHeight);
+    EXPECT_EQ(form.lbl.width(), c.statusWidth);
+    EXPECT_EQ(form.lbl.top(), c.statusTop);
   }
-
-  QCOMPARE(form.width(), outerWidth);
-  QCOMPARE(form.height(), outerHeight);
-  QCOMPARE(form.Picture1.left(), 0.0f);
-  QCOMPARE(form.Picture1.top(), 0.0f);
-  QCOMPARE(form.Picture1.width(), viewportWidth);
-  QCOMPARE(form.Picture1.height(), viewportHeight);
-  QCOMPARE(form.hs.width(), viewportWidth);
-  QCOMPARE(form.hs.top(), viewportHeight);
-  QCOMPARE(form.vs.left(), viewportWidth);
-  QCOMPARE(form.vs.height(), viewportHeight);
-  QCOMPARE(form.lbl.width(), statusWidth);
-  QCOMPARE(form.lbl.top(), statusTop);
 }
 
-void WindowLayoutTest::tinyWindowGivesEmptyControls() {
+TEST_F(WindowLayout, TinyWindowGivesEmptyControls) {
   frmMain form;
-  QVERIFY(ShowForm(form));
+  ShowAndActivate(form);
   form.level_Click(1);
-  // Asks for a viewport of -105 by -135 twips.
-  const QSize client(10, 25);
-  qt::WindowOf(form)->setMinimumSize(0, 0);
-  qt::WindowOf(form)->resize(client +
-                             (qt::WindowOf(form)->size() - qt::ClientAreaOf(form)->size()));
-  QTRY_COMPARE(form.Picture1.width(), 0.0f);
-  QTRY_COMPARE(form.Picture1.height(), 0.0f);
-  const QSize reached = qt::ClientAreaOf(form)->size();
-  QVERIFY2(reached.width() <= kBar && reached.height() <= 2 * kBar,
-           "the window did not get small enough to ask for negative lengths");
-
-  QCOMPARE(form.hs.width(), 0.0f);
-  QCOMPARE(form.hs.top(), 0.0f);
-  QCOMPARE(form.vs.left(), 0.0f);
-  QCOMPARE(form.vs.height(), 0.0f);
-  QCOMPARE(form.lbl.top(), 255.0f);
-  QCOMPARE(form.lbl.width(), reached.width() * 15.0f);
-  QCOMPARE(int{form.hs.max()}, 1024 - form.Picture1.innerWidth());
-  QCOMPARE(int{form.vs.max()}, 1024 - form.Picture1.innerHeight());
-  QVERIFY(form.hs.value() >= 0 && form.hs.value() <= form.hs.max());
-  QVERIFY(form.vs.value() >= 0 && form.vs.value() <= form.vs.max());
+  // Asks for a viewport of -105 by -135 twips, as far as the window system lets the window
+  // shrink (Windows keeps a window some pixels wide).
+  ResizeClient(form, 10, 25);
+  const int width = ClientWidth(form);
+  const int height = ClientHeight(form);
+  ASSERT_TRUE(width <= kBar || height <= 2 * kBar)
+      << "the window did not get small enough to ask for a negative length: " << width << " by "
+      << height;
+  const float viewportWidth = static_cast<float>(std::max(0, width - kBar)) * 15.0f;
+  const float viewportHeight = static_cast<float>(std::max(0, height - 2 * kBar)) * 15.0f;
+  EXPECT_EQ(form.Picture1.width(), viewportWidth);
+  EXPECT_EQ(form.Picture1.height(), viewportHeight);
+  EXPECT_EQ(form.hs.width(), viewportWidth);
+  EXPECT_EQ(form.hs.top(), viewportHeight);
+  EXPECT_EQ(form.vs.left(), viewportWidth);
+  EXPECT_EQ(form.vs.height(), viewportHeight);
+  EXPECT_EQ(form.lbl.top(), viewportHeight + 255.0f);
+  EXPECT_EQ(form.lbl.width(), static_cast<float>(width) * 15.0f);
+  EXPECT_EQ(form.hs.max(), 1024 - form.Picture1.innerWidth());
+  EXPECT_EQ(form.vs.max(), 1024 - form.Picture1.innerHeight());
+  EXPECT_TRUE(form.hs.value() >= 0 && form.hs.value() <= form.hs.max());
+  EXPECT_TRUE(form.vs.value() >= 0 && form.vs.value() <= form.vs.max());
 
   // And back to a usable window.
-  QVERIFY(ResizeClient(form, 600, 400));
-  QCOMPARE(Geometry(form.Picture1), QRect(0, 0, 600 - kBar, 400 - 2 * kBar));
+  ResizeClient(form, 600, 400);
+  EXPECT_EQ(Geometry(form.Picture1), (Rect{0, 0, 600 - kBar, 400 - 2 * kBar}));
 }
 
-void WindowLayoutTest::resizeWithinRangeKeepsPositionsAndRepaints() {
+TEST_F(WindowLayout, ResizeWithinRangeKeepsPositionsAndRepaints) {
   frmMain form;
-  QVERIFY(ShowForm(form));
+  ShowAndActivate(form);
   form.level_Click(1);
   form.hs.setValue(100);
   form.vs.setValue(200);
 
-  QVERIFY(ResizeClient(form, 700, 640));
-  QCOMPARE(form.hs.value(), std::int16_t{100});
-  QCOMPARE(form.vs.value(), std::int16_t{200});
+  ResizeClient(form, 700, 640);
+  EXPECT_EQ(form.hs.value(), 100);
+  EXPECT_EQ(form.vs.value(), 200);
   // The part of the viewport that the resize added shows the map too.
   const int right = form.Picture1.innerWidth() - 1;
   const int bottom = form.Picture1.innerHeight() - 1;
-  QCOMPARE(form.Picture1.canvasPixel(right, bottom), LevelMap(1).pixel(100 + right, 200 + bottom));
-  QCOMPARE(form.Picture1.canvasPixel(0, 0), LevelMap(1).pixel(100, 200));
+  EXPECT_EQ(form.Picture1.canvasPixel(right, bottom), LevelMap(1).pixel(100 + right, 200 + bottom));
+  EXPECT_EQ(form.Picture1.canvasPixel(0, 0), LevelMap(1).pixel(100, 200));
 }
 
-void WindowLayoutTest::positionsPulledIntoRange() {
+TEST_F(WindowLayout, PositionsPulledIntoRange) {
   frmMain form;
-  QVERIFY(ShowForm(form));
   // A viewport of 741 by 493 inner pixels.
-  QVERIFY(ResizeClient(form, 741 + kBorder + kBar, 493 + kBorder + 2 * kBar));
-  QCOMPARE(form.Picture1.innerWidth(), 741);
-  QCOMPARE(form.Picture1.innerHeight(), 493);
+  ShowAt(form, 741 + kBorder + kBar, 493 + kBorder + 2 * kBar);
+  EXPECT_EQ(form.Picture1.innerWidth(), 741);
+  EXPECT_EQ(form.Picture1.innerHeight(), 493);
   form.level_Click(1);
-  QCOMPARE(form.hs.max(), std::int16_t{283});
-  QCOMPARE(form.vs.max(), std::int16_t{531});
+  EXPECT_EQ(form.hs.max(), 283);
+  EXPECT_EQ(form.vs.max(), 531);
   form.hs.setValue(283);
   form.vs.setValue(531);
 
-  QVERIFY(ResizeClient(form, 841 + kBorder + kBar, 493 + kBorder + 2 * kBar));
-  QCOMPARE(form.Picture1.innerWidth(), 841);
-  QCOMPARE(form.hs.max(), std::int16_t{183});
+  ResizeClient(form, 841 + kBorder + kBar, 493 + kBorder + 2 * kBar);
+  EXPECT_EQ(form.Picture1.innerWidth(), 841);
+  EXPECT_EQ(form.hs.max(), 183);
   // The bar brings its position into the new range as the maximum is written, so the
   // map's right edge now lies on the viewport's right edge.
-  QCOMPARE(form.hs.value(), std::int16_t{183});
-  QCOMPARE(form.vs.value(), std::int16_t{531});
-  QCOMPARE(form.Picture1.canvasPixel(840, 0), LevelMap(1).pixel(1023, 531));
+  EXPECT_EQ(form.hs.value(), 183);
+  EXPECT_EQ(form.vs.value(), 531);
+  EXPECT_EQ(form.Picture1.canvasPixel(840, 0), LevelMap(1).pixel(1023, 531));
 
-  QVERIFY(ResizeClient(form, 841 + kBorder + kBar, 593 + kBorder + 2 * kBar));
-  QCOMPARE(form.Picture1.innerHeight(), 593);
-  QCOMPARE(form.vs.max(), std::int16_t{431});
-  QCOMPARE(form.vs.value(), std::int16_t{431});
-  QCOMPARE(form.hs.value(), std::int16_t{183});
+  ResizeClient(form, 841 + kBorder + kBar, 593 + kBorder + 2 * kBar);
+  EXPECT_EQ(form.Picture1.innerHeight(), 593);
+  EXPECT_EQ(form.vs.max(), 431);
+  EXPECT_EQ(form.vs.value(), 431);
+  EXPECT_EQ(form.hs.value(), 183);
   // The map's bottom edge sits on the viewport's inner bottom edge.
-  QCOMPARE(form.Picture1.canvasPixel(0, 592), LevelMap(1).pixel(183, 1023));
-  QCOMPARE(form.Picture1.canvasPixel(0, 0), LevelMap(1).pixel(183, 431));
+  EXPECT_EQ(form.Picture1.canvasPixel(0, 592), LevelMap(1).pixel(183, 1023));
+  EXPECT_EQ(form.Picture1.canvasPixel(0, 0), LevelMap(1).pixel(183, 431));
 }
 
-void WindowLayoutTest::viewportTallerAndWiderThanTheMap() {
+TEST_F(WindowLayout, ViewportTallerAndWiderThanTheMap) {
   frmMain form;
-  QVERIFY(ShowForm(form));
+  ShowAndActivate(form);
   form.level_Click(2);
-  QCOMPARE(form.vs.value(), std::int16_t{0});
+  EXPECT_EQ(form.vs.value(), 0);
   const int oldHeight = form.Picture1.innerHeight();
 
-  QVERIFY(ResizeClient(form, 1100 + kBorder + kBar, 1100 + kBorder + 2 * kBar));
-  QCOMPARE(form.Picture1.innerWidth(), 1100);
-  QCOMPARE(form.Picture1.innerHeight(), 1100);
-  QCOMPARE(form.hs.max(), std::int16_t{-76});
-  QCOMPARE(form.vs.max(), std::int16_t{-76});
+  ResizeClient(form, 1100 + kBorder + kBar, 1100 + kBorder + 2 * kBar);
+  ASSERT_EQ(form.Picture1.innerWidth(), 1100);
+  ASSERT_EQ(form.Picture1.innerHeight(), 1100);
+  EXPECT_EQ(form.hs.max(), -76);
+  EXPECT_EQ(form.vs.max(), -76);
   // Horizontally the position stays at the minimum and the map at the left edge;
   // vertically it goes to the maximum and the map moves 76 pixels down.
-  QCOMPARE(form.hs.value(), std::int16_t{0});
-  QCOMPARE(form.vs.value(), std::int16_t{-76});
-  QCOMPARE(form.Picture1.canvasPixel(0, 76), LevelMap(2).pixel(0, 0));
-  QCOMPARE(form.Picture1.canvasPixel(1023, 1099), LevelMap(2).pixel(1023, 1023));
+  EXPECT_EQ(form.hs.value(), 0);
+  EXPECT_EQ(form.vs.value(), -76);
+  EXPECT_EQ(form.Picture1.canvasPixel(0, 76), LevelMap(2).pixel(0, 0));
+  EXPECT_EQ(form.Picture1.canvasPixel(1023, 1099), LevelMap(2).pixel(1023, 1023));
   // The strip above keeps what the earlier view drew there.
-  QVERIFY(oldHeight > 75);
-  QCOMPARE(form.Picture1.canvasPixel(5, 75), LevelMap(2).pixel(5, 75));
+  EXPECT_GT(oldHeight, 75);
+  EXPECT_EQ(form.Picture1.canvasPixel(5, 75), LevelMap(2).pixel(5, 75));
 
   // Both reversed bars part way along: past the new end the horizontal one goes back to
   // the minimum, the vertical one to the new end.
   form.hs.setValue(-30);
   form.vs.setValue(-30);
-  QCOMPARE(form.hs.value(), std::int16_t{-30});
-  QCOMPARE(form.vs.value(), std::int16_t{-30});
-  QVERIFY(ResizeClient(form, 1126 + kBorder + kBar, 1126 + kBorder + 2 * kBar));
-  QCOMPARE(form.hs.max(), std::int16_t{-102});
-  QCOMPARE(form.vs.max(), std::int16_t{-102});
-  QCOMPARE(form.hs.value(), std::int16_t{0});
-  QCOMPARE(form.vs.value(), std::int16_t{-102});
-  QCOMPARE(form.Picture1.canvasPixel(0, 102), LevelMap(2).pixel(0, 0));
-  QCOMPARE(form.Picture1.canvasPixel(1023, 1125), LevelMap(2).pixel(1023, 1023));
+  EXPECT_EQ(form.hs.value(), -30);
+  EXPECT_EQ(form.vs.value(), -30);
+  ResizeClient(form, 1126 + kBorder + kBar, 1126 + kBorder + 2 * kBar);
+  EXPECT_EQ(form.hs.max(), -102);
+  EXPECT_EQ(form.vs.max(), -102);
+  EXPECT_EQ(form.hs.value(), 0);
+  EXPECT_EQ(form.vs.value(), -102);
+  EXPECT_EQ(form.Picture1.canvasPixel(0, 102), LevelMap(2).pixel(0, 0));
+  EXPECT_EQ(form.Picture1.canvasPixel(1023, 1125), LevelMap(2).pixel(1023, 1023));
 }
 
-void WindowLayoutTest::minimisedWindowIsLeftAlone() {
-  QVERIFY(WriteMap(folder_->file("marker.bmp"), LevelMap(15, 64)));
+TEST_F(WindowLayout, MinimisedWindowIsLeftAlone) {
+  ASSERT_TRUE(WriteMapFile(folder_.file("marker.bmp"), LevelMap(15, 64)));
   frmMain form;
-  QVERIFY(ShowForm(form));
+  ShowAndActivate(form);
   form.level_Click(1);
-  const QRect laidOut = Geometry(form.Picture1);
+  const Rect laidOut = Geometry(form.Picture1);
 
-  qt::WindowOf(form)->showMinimized();
-  QTRY_VERIFY(form.isMinimised());
-  QCoreApplication::processEvents();
+  Minimise(form);
+  ASSERT_TRUE(form.isMinimised());
 
   // Disturb the layout and the view: a size notification that did any work would undo it.
   form.Picture1.setWidth(1500);
@@ -279,22 +283,21 @@ void WindowLayoutTest::minimisedWindowIsLeftAlone() {
   form.Picture1.paintPicture(tolvarn::platform::Picture::load("marker.bmp"), 0, 0);
   form.hs.setMax(7);
   form.Form_Resize();
-  qt::WindowOf(form)->resize(qt::WindowOf(form)->size() + QSize(40, 30));
-  QCoreApplication::processEvents();
-  QVERIFY(form.isMinimised());
-  QCOMPARE(form.Picture1.width(), 1500.0f);
-  QCOMPARE(form.hs.top(), 0.0f);
-  QCOMPARE(form.hs.max(), std::int16_t{7});
-  QCOMPARE(form.Picture1.canvasPixel(10, 10), LevelMap(15).pixel(10, 10));
+  ResizeOuterBy(form, 40, 30);
+  EXPECT_TRUE(form.isMinimised());
+  EXPECT_EQ(form.Picture1.width(), 1500.0f);
+  EXPECT_EQ(form.hs.top(), 0.0f);
+  EXPECT_EQ(form.hs.max(), 7);
+  EXPECT_EQ(form.Picture1.canvasPixel(10, 10), LevelMap(15).pixel(10, 10));
 
-  qt::WindowOf(form)->showNormal();
-  QTRY_VERIFY(!form.isMinimised());
-  QTRY_COMPARE(Geometry(form.Picture1).width(), qt::ClientAreaOf(form)->width() - kBar);
-  QCOMPARE(Geometry(form.Picture1).topLeft(), laidOut.topLeft());
-  QCOMPARE(Geometry(form.hs).top(), Geometry(form.Picture1).bottom() + 1);
-  QCOMPARE(int{form.hs.max()}, 1024 - form.Picture1.innerWidth());
-  QCOMPARE(form.Picture1.canvasPixel(10, 10), LevelMap(1).pixel(10, 10));
+  Restore(form);
+  ASSERT_FALSE(form.isMinimised());
+  EXPECT_EQ(Geometry(form.Picture1).width, ClientWidth(form) - kBar);
+  EXPECT_EQ(Geometry(form.Picture1).left, laidOut.left);
+  EXPECT_EQ(Geometry(form.Picture1).top, laidOut.top);
+  EXPECT_EQ(Geometry(form.hs).top, Geometry(form.Picture1).bottom() + 1);
+  EXPECT_EQ(form.hs.max(), 1024 - form.Picture1.innerWidth());
+  EXPECT_EQ(form.Picture1.canvasPixel(10, 10), LevelMap(1).pixel(10, 10));
 }
 
-QTEST_MAIN(WindowLayoutTest)
-#include "window_layout_test.moc"
+}  // namespace
