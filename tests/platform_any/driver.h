@@ -9,6 +9,8 @@
 // raised included. Positions are in logical pixels.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/control.h"
@@ -95,6 +97,34 @@ void SendPointer(const platform::PictureBox& box, const PointerInput& input);
 // The wheel turned over a picture box, in 120ths of a notch: `down` toward the user,
 // `right` tilted to the right.
 void TurnWheel(const platform::PictureBox& box, int down, int right, bool shift);
+
+// What a message box showed when it was closed.
+struct BoxSeen {
+  std::string title;
+  std::string text;  // UTF-8, lines ended as the box holds them
+  bool information;  // the information icon
+  int buttons;
+  bool ownerDisabled;  // modal: the form under it took no input meanwhile
+};
+// Closes every message box that opens while it lives, as a user pressing OK would, and
+// records what each showed. A box that should not have appeared is recorded too, instead
+// of blocking the test.
+class BoxWatcher {
+ public:
+  BoxWatcher();
+  ~BoxWatcher();
+  BoxWatcher(const BoxWatcher&) = delete;
+  BoxWatcher& operator=(const BoxWatcher&) = delete;
+
+  const std::vector<BoxSeen>& seen() const { return seen_; }
+
+  // The backend's own: its timer.
+  struct Native;
+
+ private:
+  std::vector<BoxSeen> seen_;
+  std::unique_ptr<Native> native_;
+};
 
 // Where the picture's pixels lie in memory.
 const void* PixelMemoryOf(const platform::Picture& picture);

@@ -3,15 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 #include <QtTest>
@@ -242,6 +245,34 @@ void TurnWheel(const platform::PictureBox& box, int down, int right, bool shift)
   QApplication::sendEvent(widget, &wheel);
   Pump();
 }
+
+struct BoxWatcher::Native {
+  QTimer timer;
+};
+
+BoxWatcher::BoxWatcher() : native_(std::make_unique<Native>()) {
+  native_->timer.setInterval(10);
+  QObject::connect(&native_->timer, &QTimer::timeout, [this] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(widget);
+      if (box == nullptr || !box->isVisible()) {
+        continue;
+      }
+      seen_.push_back({box->windowTitle().toStdString(), box->text().toStdString(),
+                       box->icon() == QMessageBox::Information,
+                       static_cast<int>(box->buttons().size()),
+                       box->windowModality() == Qt::ApplicationModal});
+      if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+        ok->click();
+      } else {
+        box->close();
+      }
+    }
+  });
+  native_->timer.start();
+}
+
+BoxWatcher::~BoxWatcher() = default;
 
 const void* PixelMemoryOf(const platform::Picture& picture) {
   return qt::ImageOf(picture)->constBits();

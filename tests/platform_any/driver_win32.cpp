@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <cmath>
+#include <iterator>
+#include <string>
 
 #include "platform/win32/picture_pixels.h"
 #include "platform/win32/win32_access.h"
@@ -268,6 +270,97 @@ void TurnWheel(const platform::PictureBox& box, int down, int right, bool shift)
                  MAKEWPARAM(keys, static_cast<WORD>(static_cast<std::int16_t>(right))), where);
   }
   Pump();
+}
+
+namespace {
+
+std::string Utf8(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
+  if (size > 1) {
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), size, nullptr, nullptr);
+  }
+  return utf8;
+}
+
+BOOL CALLBACK CountButton(HWND child, LPARAM count) {
+  wchar_t type[16] = {};
+  GetClassNameW(child, type, static_cast<int>(std::size(type)));
+  if (lstrcmpiW(type, L"Button") == 0) {
+    ++*reinterpret_cast<int*>(count);
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK FindIcon(HWND child, LPARAM icon) {
+  if ((GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+    *reinterpret_cast<HICON*>(icon) =
+        reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+  }
+  return TRUE;
+}
+
+// The system's shared information icon, at whichever size the box asked for.
+bool IsInformationIcon(HICON icon) {
+  const auto shared = [](int flags) {
+    return static_cast<HICON>(
+        LoadImageW(nullptr, IDI_INFORMATION, IMAGE_ICON, 0, 0, flags | LR_SHARED));
+  };
+  return icon != nullptr && (icon == LoadIconW(nullptr, IDI_INFORMATION) ||
+                             icon == shared(LR_DEFAULTSIZE) || icon == shared(0));
+}
+
+std::vector<BoxSeen>* watched = nullptr;
+// The box last closed, which its closing message may not have reached yet.
+HWND closing = nullptr;
+
+BOOL CALLBACK ReadBox(HWND window, LPARAM) {
+  wchar_t type[16] = {};
+  GetClassNameW(window, type, static_cast<int>(std::size(type)));
+  if (lstrcmpW(type, L"#32770") != 0 || !IsWindowVisible(window) || window == closing) {
+    return TRUE;
+  }
+  wchar_t text[1024] = {};
+  BoxSeen seen{};
+  GetWindowTextW(window, text, static_cast<int>(std::size(text)));
+  seen.title = Utf8(text);
+  // The box's text is its static control 0xFFFF.
+  GetDlgItemTextW(window, 0xFFFF, text, static_cast<int>(std::size(text)));
+  seen.text = Utf8(text);
+  HICON icon = nullptr;
+  EnumChildWindows(window, &FindIcon, reinterpret_cast<LPARAM>(&icon));
+  seen.information = IsInformationIcon(icon);
+  EnumChildWindows(window, &CountButton, reinterpret_cast<LPARAM>(&seen.buttons));
+  HWND owner = GetWindow(window, GW_OWNER);
+  seen.ownerDisabled = owner != nullptr && IsWindowEnabled(owner) == FALSE;
+  watched->push_back(seen);
+  closing = window;
+  PostMessageW(window, WM_COMMAND, IDOK, 0);
+  return TRUE;
+}
+
+// Runs in any message loop of the thread, the box's own included.
+void CALLBACK SweepBoxes(HWND, UINT, UINT_PTR, DWORD) {
+  if (watched != nullptr) {
+    EnumThreadWindows(GetCurrentThreadId(), &ReadBox, 0);
+  }
+}
+
+}  // namespace
+
+struct BoxWatcher::Native {
+  UINT_PTR timer = 0;
+};
+
+BoxWatcher::BoxWatcher() : native_(std::make_unique<Native>()) {
+  watched = &seen_;
+  native_->timer = SetTimer(nullptr, 0, 20, &SweepBoxes);
+}
+
+BoxWatcher::~BoxWatcher() {
+  KillTimer(nullptr, native_->timer);
+  watched = nullptr;
+  closing = nullptr;
 }
 
 const void* PixelMemoryOf(const platform::Picture& picture) {

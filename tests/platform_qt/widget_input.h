@@ -1,7 +1,7 @@
 #pragma once
 
 // Input for the widget tests beyond what the test tool sends, and where a scroll bar's
-// parts lie, shared by the platform's and the main window's tests.
+// parts lie, shared by the Qt backend's tests and its driver of the tests of every backend.
 
 #include <QApplication>
 #include <QMouseEvent>
