@@ -131,6 +131,14 @@ const void* PixelMemoryOf(const platform::Picture& picture);
 
 // Device pixels to the logical pixel.
 int DeviceScale();
+// The finest step of the pointer positions that reach the program, in logical pixels: 0
+// where any fraction can, one device pixel where the window system counts in those.
+float PointerStep();
+// Whether a pointer coordinate can reach the program as it stands.
+inline bool PointerCanBeAt(float at) {
+  const float step = PointerStep();
+  return step == 0.0f || at / step == static_cast<float>(static_cast<int>(at / step));
+}
 // The colour of an empty canvas as 0xRRGGBB.
 std::uint32_t CanvasBackground(const platform::PictureBox& box);
 // The inner area as the screen shows it after a repaint, in device pixels, row by row.

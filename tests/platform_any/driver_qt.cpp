@@ -280,6 +280,8 @@ const void* PixelMemoryOf(const platform::Picture& picture) {
 
 int DeviceScale() { return static_cast<int>(std::lround(qApp->devicePixelRatio())); }
 
+float PointerStep() { return 0.0f; }
+
 std::uint32_t CanvasBackground(const platform::PictureBox& box) {
   return qt::WidgetOf(box)->palette().color(QPalette::Window).rgb() & 0xFFFFFFu;
 }

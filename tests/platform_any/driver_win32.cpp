@@ -374,6 +374,8 @@ int DeviceScale() {
   return static_cast<int>(std::lround(dpi / 96.0));
 }
 
+float PointerStep() { return 1.0f / static_cast<float>(DeviceScale()); }
+
 std::uint32_t CanvasBackground(const platform::PictureBox&) {
   const COLORREF colour = GetSysColor(COLOR_BTNFACE);
   return static_cast<std::uint32_t>(GetRValue(colour)) << 16 |

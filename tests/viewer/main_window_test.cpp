@@ -156,8 +156,12 @@ TEST_F(MainWindow, EmptyLocationListGivesAWorkingWindow) {
       {10, 20, "[Unnamed location] Teleport coordinates: 2, 5, 0 "},
       {0, 0, "[Unnamed location] Teleport coordinates: 0, 0, 0 "},
       {500, 300, "[Unnamed location] Teleport coordinates: 7D, 4B, 0 "},
+      {500.5f, 300, "[Unnamed location] Teleport coordinates: 7D, 4B, 0 "},
   };
   for (const auto& move : moves) {
+    if (!PointerCanBeAt(move.x)) {
+      continue;  // no position the window system reports lies there
+    }
     SendPointer(form.Picture1, {Pointer::Move, 0, 0, 0, move.x, move.y});
     EXPECT_EQ(form.lbl.caption(), move.status);
   }

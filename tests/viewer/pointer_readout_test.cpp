@@ -178,8 +178,6 @@ TEST_F(PointerReadout, PressAfterScrollingReportsTheNewPoint) {
   EXPECT_EQ(form_.lbl.caption(), atOrigin);
 }
 
-// Fractions of a pixel are those a device pixel gives at two to the logical pixel, which
-// every backend can deliver there.
 TEST_F(PointerReadout, ViewportPixelIsMapPixel) {
   struct Case {
     float x;
@@ -189,20 +187,21 @@ TEST_F(PointerReadout, ViewportPixelIsMapPixel) {
   const std::string unnamed = "[Unnamed location] Teleport coordinates: ";
   const std::string edge = "[Edge] Teleport coordinates: ";
   const Case cases[] = {
-      {3, 3, unnamed + "0, 0, 0 "},       {4, 4, unnamed + "1, 1, 0 "},
-      {3.5f, 7.5f, unnamed + "0, 1, 0 "},  // a fraction below a tile
-      {20, 20, edge + "5, 5, 0 "},         // the top-left corner
-      {19.5f, 20, unnamed + "4, 5, 0 "},   // half a pixel left
-      {30, 25, edge + "7, 6, 0 "},         // the right edge
-      {30.5f, 25, unnamed + "7, 6, 0 "},   // half a pixel right
-      {25, 30, edge + "6, 7, 0 "},         // the bottom edge
-      {25, 30.5f, unnamed + "6, 7, 0 "},   // half a pixel below
+      {3, 3, unnamed + "0, 0, 0 "},        {4, 4, unnamed + "1, 1, 0 "},
+      {3.75f, 7.5f, unnamed + "0, 1, 0 "},                               // a fraction below a tile
+      {3.5f, 7.5f, unnamed + "0, 1, 0 "},  {20, 20, edge + "5, 5, 0 "},  // the top-left corner
+      {19.5f, 20, unnamed + "4, 5, 0 "},                                 // half a pixel left
+      {30, 25, edge + "7, 6, 0 "},                                       // the right edge
+      {30.5f, 25, unnamed + "7, 6, 0 "},                                 // half a pixel right
+      {25, 30, edge + "6, 7, 0 "},                                       // the bottom edge
+      {25, 30.25f, unnamed + "6, 7, 0 "},                                // a quarter below
+      {25, 30.5f, unnamed + "6, 7, 0 "},
   };
   ASSERT_EQ(form_.hs.value(), 0);
   ASSERT_EQ(form_.vs.value(), 0);
   for (const Case& c : cases) {
-    if (DeviceScale() == 1 && (c.x != static_cast<int>(c.x) || c.y != static_cast<int>(c.y))) {
-      continue;  // no device pixel lies there
+    if (!PointerCanBeAt(c.x) || !PointerCanBeAt(c.y)) {
+      continue;  // no position the window system reports lies there
     }
     SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
     Move(form_, c.x, c.y);
