@@ -73,6 +73,9 @@ void Pump() {
 }
 
 void ShowAndActivate(platform::Form& form) {
+  // The system pointer away in the screen's far corner, so that the window does not appear
+  // under it: a move the test did not make would reach the window.
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
   form.show();
   // The X server activates the window in its own time, if at all: without a window
   // manager it may not, and the focus within the window must not depend on it.
