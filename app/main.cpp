@@ -1,25 +1,31 @@
-// The program's entry: the toolkit, the one window, the event loop. The program takes no
-// arguments of its own beyond --version; the toolkit's own options pass through to it, and
-// anything else is ignored.
+// The program's entry: the command line, the toolkit, the one window, the event loop.
 
-#include <iostream>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/command_line.h"
+#include "app/program_output.h"
 #include "catalogue/fatal_error.h"
 #include "catalogue/game_facts.h"
 #include "platform/application.h"
-#include "tolvarn_version.h"
 #include "viewer/main_window.h"
 
 int main(int argc, char** argv) {
-  // Answered before the toolkit starts, so that it works without a display.
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--version") {
-      std::cout << "tolvarn-viewer " << tolvarn::kVersion << '\n';
-      return 0;
-    }
+  // Answered before the toolkit starts, so that it works without a display and the toolkit
+  // never sees an argument.
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const tolvarn::app::CommandLine commandLine = tolvarn::app::ReadCommandLine(arguments);
+  switch (commandLine.action) {
+    case tolvarn::app::CommandLine::Action::Run:
+      break;
+    case tolvarn::app::CommandLine::Action::Version:
+    case tolvarn::app::CommandLine::Action::Help:
+      return tolvarn::app::WriteProgramText(commandLine.text, tolvarn::app::Stream::Output) ? 0 : 1;
+    case tolvarn::app::CommandLine::Action::Refuse:
+      tolvarn::app::WriteProgramText(commandLine.text, tolvarn::app::Stream::Errors);
+      return tolvarn::app::kUsageStatus;
   }
   // Level 0 decodes on other cores while the toolkit starts; the window's load takes it.
   tolvarn::viewer::frmMain::prefetchFirstLevel();

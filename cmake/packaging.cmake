@@ -17,11 +17,13 @@ endif()
 if(NOT WIN32)
   set(package_docs ${CMAKE_INSTALL_DATADIR}/doc/tolvarn-viewer)
 
-  # Manual pages and the changelog carry the project's version and are kept compressed,
-  # as Debian keeps them (gzip -n: no name or time stamp, so builds give the same bytes).
+  # Manual pages and the changelog carry the project's version and are kept compressed, as
+  # Debian keeps them (gzip -n: no name or time stamp, so builds give the same bytes). The
+  # pages hold the version as written, so that `man -l` shows it in the source tree too;
+  # tests/package checks that it is the project's.
   set(compressed_docs)
   foreach(page tolvarn-viewer tolvarn-locations tolvarn-demo-maps)
-    configure_file(docs/man/${page}.1 ${PROJECT_BINARY_DIR}/docs/${page}.1 @ONLY)
+    configure_file(docs/man/${page}.1 ${PROJECT_BINARY_DIR}/docs/${page}.1 COPYONLY)
     list(APPEND compressed_docs ${page}.1)
   endforeach()
   configure_file(docs/package/changelog ${PROJECT_BINARY_DIR}/docs/changelog @ONLY)
