@@ -10,7 +10,7 @@
 #               its own folder, and in angle brackets only its own toolkit's and system's
 #               headers as platform/backends.cmake lists them, never another backend's files;
 #   viewer/     the standard library, catalogue/, platform's public headers and viewer/;
-#   app/        as viewer/;
+#   app/        as viewer/, and app/;
 #   tools/      catalogue/, bmp/ and tools/, and no backend's toolkit.
 # A file named for a system (*_posix.cpp, *_win32.cpp) may also include that system's
 # headers, wherever the standard library alone is the rule. Nothing includes upward.
@@ -70,9 +70,13 @@ function(rule_of file out_allowed out_standard_only out_layer out_backend)
     set(backend ${CMAKE_MATCH_1})
     set(layer "platform/${backend}")
     set(allowed "catalogue/" "bmp/" "platform/[^/]+$" "platform/internal/" "platform/${backend}/")
-  elseif(file MATCHES "^(viewer|app)/")
-    set(layer ${CMAKE_MATCH_1})
+  elseif(file MATCHES "^viewer/")
+    set(layer viewer)
     set(allowed "catalogue/" "platform/[^/]+$" "viewer/")
+    set(standard_only TRUE)
+  elseif(file MATCHES "^app/")
+    set(layer app)
+    set(allowed "catalogue/" "platform/[^/]+$" "viewer/" "app/")
     set(standard_only TRUE)
   elseif(file MATCHES "^tools/")
     set(layer tools)
