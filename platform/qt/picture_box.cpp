@@ -16,7 +16,9 @@
 #include "bmp/pixel_buffer.h"
 #include "catalogue/fatal_error.h"
 #include "platform/form.h"
+#include "platform/internal/device_pixels.h"
 #include "platform/internal/fatal_boundary.h"
+#include "platform/internal/picture_drawing.h"
 #include "platform/qt/qt_access.h"
 #include "platform/qt/wheel_scroll.h"
 #include "platform/scroll_bar.h"
@@ -117,6 +119,7 @@ class PictureBoxWidget : public QFrame {
 
   void paint(const Picture& picture, float x, float y) {
     ensureCanvas();
+    placed_ = placement();
     const int visibleWidth = innerWidth();
     const int visibleHeight = innerHeight();
     // Far beyond the inner area, and NaN anywhere, nothing of the picture can show.
@@ -132,13 +135,17 @@ class PictureBoxWidget : public QFrame {
     if (image == nullptr) {
       return;
     }
-    // Qt's raster engine copies only the rows and columns inside the clip.
-    QPainter painter(&canvas_);
-    painter.setClipRect(QRectF(0, 0, visibleWidth, visibleHeight));
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPointF(x, y), *image);
-    painter.end();
-    update(contentsRect());
+    const auto& [columns, rows] = placed_;
+    const int drawWidth =
+        FirstDeviceOf(columns.scale, columns.origin + visibleWidth) - columns.firstDevice;
+    const int drawHeight =
+        FirstDeviceOf(rows.scale, rows.origin + visibleHeight) - rows.firstDevice;
+    DrawPicture({reinterpret_cast<const std::uint32_t*>(image->constBits()),
+                 image->bytesPerLine() / 4, image->width(), image->height()},
+                {reinterpret_cast<std::uint32_t*>(canvas_.bits()), canvas_.bytesPerLine() / 4,
+                 canvas_.width(), canvas_.height()},
+                drawWidth, drawHeight, x, y, columns, rows);
+    update();
   }
 
   std::uint32_t canvasPixel(int x, int y) const {
@@ -148,13 +155,13 @@ class PictureBoxWidget : public QFrame {
                            ") is outside the inner area of " + std::to_string(innerWidth()) +
                            " by " + std::to_string(innerHeight()) + " pixels");
     }
-    const double ratio = canvas_.isNull() ? 1.0 : canvas_.devicePixelRatio();
-    const int deviceX = static_cast<int>(std::floor(x * ratio));
-    const int deviceY = static_cast<int>(std::floor(y * ratio));
-    if (deviceX >= canvas_.width() || deviceY >= canvas_.height()) {
+    // The first device pixel that shows the inner pixel.
+    const std::int64_t deviceX = FirstDeviceShowing(placed_.columns, x, 0.0f);
+    const std::int64_t deviceY = FirstDeviceShowing(placed_.rows, y, 0.0f);
+    if (canvas_.isNull() || deviceX >= canvas_.width() || deviceY >= canvas_.height()) {
       return background().rgb() & 0xFFFFFFu;
     }
-    return canvas_.pixel(deviceX, deviceY) & 0xFFFFFFu;
+    return canvas_.pixel(static_cast<int>(deviceX), static_cast<int>(deviceY)) & 0xFFFFFFu;
   }
 
  protected:
@@ -168,7 +175,15 @@ class PictureBoxWidget : public QFrame {
       painter.fillRect(inner, background());
     }
     if (!canvas_.isNull()) {
-      painter.drawImage(inner.topLeft(), canvas_);
+      // The canvas's first device pixel goes to the window's first one whose top-left corner
+      // lies in the inner area; a box moved by a fraction of a device pixel since it was
+      // drawn shows the drawing there until it is drawn again.
+      const Place place = placement();
+      const QPoint inWindow = mapTo(window(), QPoint(0, 0));
+      const double ratio = place.columns.scale;
+      painter.drawImage(QPointF(place.columns.firstDevice / ratio - inWindow.x(),
+                                place.rows.firstDevice / ratio - inWindow.y()),
+                        canvas_);
     }
     // Rows of a picture that no view needed yet are decoded once this frame is out, before
     // anything else can show them.
@@ -182,7 +197,7 @@ class PictureBoxWidget : public QFrame {
   }
 
   void mouseMoveEvent(QMouseEvent* event) override {
-    const QPointF at = inner(event->position());
+    const QPointF at = inner(*event);
     // Over the border the pointer is not over the drawing area, unless a press in it
     // holds the pointer.
     if (event->buttons() == Qt::NoButton && !isInside(at)) {
@@ -193,7 +208,7 @@ class PictureBoxWidget : public QFrame {
   }
 
   void mousePressEvent(QMouseEvent* event) override {
-    const QPointF at = inner(event->position());
+    const QPointF at = inner(*event);
     const std::int16_t code = ButtonCode(event->button());
     if (code == 0 || !isInside(at)) {
       return;
@@ -212,8 +227,25 @@ class PictureBoxWidget : public QFrame {
   }
 
  private:
-  QPointF inner(QPointF widgetPosition) const {
-    return widgetPosition - QPointF(frameWidth(), frameWidth());
+  // Where the canvas lies on the window's device pixels.
+  struct Place {
+    DeviceAxis columns;
+    DeviceAxis rows;
+  };
+
+  Place placement() const {
+    const double ratio = devicePixelRatioF();
+    const QPoint origin = mapTo(window(), contentsRect().topLeft());
+    return {{ratio, FirstDeviceOf(ratio, origin.x()), origin.x()},
+            {ratio, FirstDeviceOf(ratio, origin.y()), origin.y()}};
+  }
+
+  // The pointer in inner pixels. The toolkit rounds an event's position in the widget to
+  // whole logical pixels, which on a fractional scale names the pixel after the one under
+  // the pointer in some device pixels; its position in the window is as the window system
+  // reported it, the top-left corner of the device pixel under the pointer.
+  QPointF inner(const QMouseEvent& event) const {
+    return event.scenePosition() - QPointF(mapTo(window(), contentsRect().topLeft()));
   }
 
   bool isInside(QPointF at) const {
@@ -256,6 +288,7 @@ class PictureBoxWidget : public QFrame {
 
   QImage canvas_;
   bool restPosted_ = false;
+  Place placed_;
 };
 
 }  // namespace qt

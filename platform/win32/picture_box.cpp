@@ -10,7 +10,9 @@
 
 #include "catalogue/fatal_error.h"
 #include "platform/form.h"
+#include "platform/internal/device_pixels.h"
 #include "platform/internal/fatal_boundary.h"
+#include "platform/internal/picture_drawing.h"
 #include "platform/scroll_bar.h"
 #include "platform/win32/device_scale.h"
 #include "platform/win32/picture_pixels.h"
@@ -190,37 +192,11 @@ class PictureBoxWindow {
     if (innerWidth == 0 || innerHeight == 0 || !(std::abs(x) < kFar) || !(std::abs(y) < kFar)) {
       return;
     }
-    const double scale = scale_;
-    const double left = std::round(x * scale);
-    const double top = std::round(y * scale);
-    const double right = static_cast<double>(innerWidth);
-    const double bottom = static_cast<double>(innerHeight);
-    // The device pixels inside the inner area that the picture covers.
-    const int x0 = static_cast<int>(std::clamp(left, 0.0, right));
-    const int y0 = static_cast<int>(std::clamp(top, 0.0, bottom));
-    const int x1 = static_cast<int>(std::clamp(left + picture.width * scale, 0.0, right));
-    const int y1 = static_cast<int>(std::clamp(top + picture.height * scale, 0.0, bottom));
-    if (x0 >= x1 || y0 >= y1) {
-      return;
-    }
     GdiFlush();
-    const int columns = x1 - x0;
-    const int firstColumn = static_cast<int>(x0 - left);
-    for (int y = y0; y < y1; ++y) {
-      const int row = std::min(picture.height - 1, static_cast<int>((y - top) / scale));
-      const std::uint32_t* from = picture.row(row);
-      std::uint32_t* to = canvas_.row(y) + x0;
-      if (scale == 1.0) {
-        std::memcpy(to, from + firstColumn,
-                    sizeof(std::uint32_t) * static_cast<std::size_t>(columns));
-        continue;
-      }
-      // Each map pixel becomes a block of whole device pixels: no blur.
-      for (int column = 0; column < columns; ++column) {
-        const int source = static_cast<int>((x0 + column - left) / scale);
-        to[column] = from[std::min(picture.width - 1, source)];
-      }
-    }
+    const DeviceAxis axis{scale_, 0, 0};
+    DrawPicture({picture.row(0), picture.width, picture.width, picture.height},
+                {canvas_.row(0), canvas_.width(), canvas_.width(), canvas_.height()}, innerWidth,
+                innerHeight, x, y, axis, axis);
     InvalidateRect(window_, nullptr, FALSE);
   }
 
@@ -262,7 +238,10 @@ class PictureBoxWindow {
   int toLogical(int devicePixels) const {
     return std::max(0, static_cast<int>(std::floor(devicePixels / scale_)));
   }
-  float logical(int devicePixels) const { return static_cast<float>(devicePixels / scale_); }
+  // What a pointer in that device pixel of the client area reports.
+  float logical(int devicePixels) const {
+    return PointerPosition(DeviceAxis{scale_, 0, 0}, devicePixels);
+  }
 
   void onPaint();
   // The system's client edge is 2 device pixels at every scale; on a high-DPI screen the

@@ -43,7 +43,10 @@ inline void SendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseB
     target = widget;
   }
   const QPointF targetAt = at - QPointF(target->mapTo(widget, QPoint(0, 0)));
-  QMouseEvent event(type, targetAt, widget->mapToGlobal(at), button, buttons, modifiers);
+  // The window system gives the position in the window as it measured it; the position in
+  // the widget is rounded to whole pixels by the toolkit on its way there.
+  const QPointF sceneAt = at + QPointF(widget->mapTo(widget->window(), QPoint(0, 0)));
+  QMouseEvent event(type, targetAt, sceneAt, widget->mapToGlobal(at), button, buttons, modifiers);
   QApplication::sendEvent(target, &event);
 }
 
