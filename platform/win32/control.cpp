@@ -20,26 +20,26 @@ RECT PlaceOf(HWND window) {
   return place;
 }
 
-void Move(HWND window, int left, int top) {
-  SetWindowPos(window, nullptr, win32::ToDevice(left), win32::ToDevice(top), 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void Resize(HWND window, int width, int height) {
-  SetWindowPos(window, nullptr, 0, 0, win32::ToDevice(width), win32::ToDevice(height),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 // The place in logical pixels.
 int Left(HWND window) { return win32::ToLogical(PlaceOf(window).left); }
 int Top(HWND window) { return win32::ToLogical(PlaceOf(window).top); }
 int Width(HWND window) {
   const RECT place = PlaceOf(window);
-  return win32::ToLogical(place.right - place.left);
+  return win32::ToLogical(place.right) - win32::ToLogical(place.left);
 }
 int Height(HWND window) {
   const RECT place = PlaceOf(window);
-  return win32::ToLogical(place.bottom - place.top);
+  return win32::ToLogical(place.bottom) - win32::ToLogical(place.top);
+}
+
+// Each edge goes to the device pixel nearest its logical place, rather than each length
+// being rounded on its own: controls that meet in logical pixels meet in device pixels too,
+// at fractional scales as well, with neither a gap nor an overlap between them.
+void Place(HWND window, int left, int top, int width, int height) {
+  const int x = win32::ToDevice(left);
+  const int y = win32::ToDevice(top);
+  SetWindowPos(window, nullptr, x, y, win32::ToDevice(left + width) - x,
+               win32::ToDevice(top + height) - y, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -58,19 +58,23 @@ float Control::width() const { return PixelsToTwips(Width(native_->window)); }
 float Control::height() const { return PixelsToTwips(Height(native_->window)); }
 
 void Control::setLeft(float twips) {
-  Move(native_->window, TwipsToPixels(twips), Top(native_->window));
+  HWND window = native_->window;
+  Place(window, TwipsToPixels(twips), Top(window), Width(window), Height(window));
 }
 
 void Control::setTop(float twips) {
-  Move(native_->window, Left(native_->window), TwipsToPixels(twips));
+  HWND window = native_->window;
+  Place(window, Left(window), TwipsToPixels(twips), Width(window), Height(window));
 }
 
 void Control::setWidth(float twips) {
-  Resize(native_->window, TwipsToLength(twips), Height(native_->window));
+  HWND window = native_->window;
+  Place(window, Left(window), Top(window), TwipsToLength(twips), Height(window));
 }
 
 void Control::setHeight(float twips) {
-  Resize(native_->window, Width(native_->window), TwipsToLength(twips));
+  HWND window = native_->window;
+  Place(window, Left(window), Top(window), Width(window), TwipsToLength(twips));
 }
 
 }  // namespace tolvarn::platform

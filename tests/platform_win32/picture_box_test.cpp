@@ -19,15 +19,20 @@
 #include "bmp/bmp_encoder.h"
 #include "catalogue/utf8_path.h"
 #include "platform/form.h"
+#include "platform/label.h"
 #include "platform/picture.h"
+#include "platform/scroll_bar.h"
 #include "platform/win32/device_scale.h"
 #include "platform/win32/picture_pixels.h"
 #include "platform/win32/win32_access.h"
 #include "tests/platform_win32/message_pump.h"
 
 using tolvarn::platform::Form;
+using tolvarn::platform::Label;
+using tolvarn::platform::Orientation;
 using tolvarn::platform::Picture;
 using tolvarn::platform::PictureBox;
+using tolvarn::platform::ScrollBar;
 using tolvarn::platform::win32::DeviceScale;
 using tolvarn::platform::win32::WindowOf;
 using tolvarn::tests::PumpMessages;
@@ -186,6 +191,122 @@ TEST(PictureBox, PressWhoseHandlerSawTheButtonGoUpHoldsNothing) {
   PointerOnForm view;
   SendMessageW(WindowOf(view.viewport), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The device pixels of a window as it shows them after a repaint, read back from its DC.
+std::vector<std::uint32_t> DevicePixels(HWND window, int width, int height) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  HDC screen = GetDC(window);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  const auto* first = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> pixels(first, first + static_cast<std::size_t>(width) * height);
+  for (std::uint32_t& pixel : pixels) {
+    pixel &= 0xFFFFFFu;
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, screen);
+  return pixels;
+}
+
+// At any scale, fractional ones included (the runs at 120, 144 and 168 dots per inch): the
+// picture pixel drawn in each device pixel is the one that the pointer there names, with the
+// viewer's arithmetic (the scroll position plus the position reported, in single precision),
+// at every phase of the drawing offset.
+TEST(PictureBoxAtAnyScale, DrawnPixelIsThePixelThePointerNames) {
+  const double scale = DeviceScale();
+  PointerOnForm view;
+  const Fixtures fixtures;
+  const Pattern pattern{64, 48, 0x305070};
+  const Picture picture = fixtures.Load(pattern);
+  HWND box = WindowOf(view.viewport);
+  const int width = static_cast<int>(std::ceil(40 * scale));
+  const int height = static_cast<int>(std::ceil(30 * scale));
+  for (const int scroll : {16, 17, 18, 19}) {
+    SCOPED_TRACE("scroll position " + std::to_string(scroll));
+    view.viewport.paintPicture(picture, static_cast<float>(-scroll),
+                               static_cast<float>(-(scroll - 10)));
+    const std::vector<std::uint32_t> shown = DevicePixels(box, width, height);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        view.seen.clear();
+        SendMessageW(box, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        ASSERT_EQ(view.seen.size(), 1u);
+        const float mapX = static_cast<float>(scroll) + view.seen[0].x;
+        const float mapY = static_cast<float>(scroll - 10) + view.seen[0].y;
+        const auto namedX = static_cast<int>(std::floor(mapX));
+        const auto namedY = static_cast<int>(std::floor(mapY));
+        ASSERT_EQ(Hex(shown[static_cast<std::size_t>(y) * width + x]),
+                  Hex(PatternPixel(namedX, namedY, pattern.salt)))
+            << "device pixel (" << x << ", " << y << "), where the pointer names picture pixel ("
+            << namedX << ", " << namedY << ")";
+      }
+    }
+  }
+}
+
+// The controls as the window's layout places them (twips) in a client area of 401 by 301
+// pixels: the viewport, the bars at its right and bottom edges and the status line under
+// them, as wide as the client area. At any scale they meet edge to edge in device pixels, and
+// the status line ends at the client area's right and bottom edges.
+TEST(PictureBoxAtAnyScale, ViewportBarsAndStatusLineMeetEdgeToEdge) {
+  Form form("Layout", 6015, 4515);
+  ScrollBar vs(form, Orientation::Vertical);
+  ScrollBar hs(form, Orientation::Horizontal);
+  PictureBox viewport(form, PictureBox::Kind::Viewport);
+  Label lbl(form);
+  viewport.setWidth(5760);
+  viewport.setHeight(4005);
+  hs.setTop(4005);
+  hs.setWidth(5760);
+  hs.setHeight(255);
+  vs.setLeft(5760);
+  vs.setWidth(255);
+  vs.setHeight(4005);
+  lbl.setTop(4260);
+  lbl.setWidth(6015);
+  lbl.setHeight(255);
+  form.show();
+  PumpMessages();
+  const auto place = [](const auto& control) {
+    RECT rect{};
+    HWND window = WindowOf(control);
+    GetWindowRect(window, &rect);
+    MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  };
+  const RECT picture = place(viewport);
+  const RECT horizontal = place(hs);
+  const RECT vertical = place(vs);
+  const RECT status = place(lbl);
+  RECT client{};
+  GetClientRect(GetParent(WindowOf(lbl)), &client);
+  EXPECT_EQ(picture.right, vertical.left);
+  EXPECT_EQ(picture.bottom, horizontal.top);
+  EXPECT_EQ(vertical.bottom, horizontal.top);
+  EXPECT_EQ(horizontal.right, vertical.left);
+  EXPECT_EQ(horizontal.bottom, status.top);
+  EXPECT_EQ(status.right, client.right);
+  EXPECT_EQ(status.bottom, client.bottom);
+  // And each reads back as it was written.
+  EXPECT_EQ(hs.top(), 4005);
+  EXPECT_EQ(hs.height(), 255);
+  EXPECT_EQ(lbl.top(), 4260);
+  EXPECT_EQ(lbl.width(), 6015);
+  EXPECT_EQ(viewport.width(), 5760);
 }
 
 // Real input: the pointer held by a press is reported outside the box, and let go with
