@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/program_output.h"
+#include "app/stack_limit.h"
 #include "catalogue/fatal_error.h"
 #include "catalogue/game_facts.h"
 #include "platform/application.h"
@@ -27,6 +28,9 @@ int main(int argc, char** argv) {
       tolvarn::app::WriteProgramText(commandLine.text, tolvarn::app::Stream::Errors);
       return tolvarn::app::kUsageStatus;
   }
+#if defined(TOLVARN_STACK_LIMIT)
+  tolvarn::app::EnsureStackForToolkit(argv);
+#endif
   // Level 0 decodes on other cores while the toolkit starts; the window's load takes it.
   tolvarn::viewer::frmMain::prefetchFirstLevel();
   tolvarn::platform::Application app(argc, argv, "Tolvarn teleport location tool");

@@ -22,7 +22,8 @@ namespace tolvarn::platform {
 
 void ShowReportBox(const std::string& title, const char* text) {
   // Only the user-interface thread of a window system that is up can show a box.
-  if (!qt::ToolkitIsUp() || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr ||
+  if (!qt::ToolkitIsUp() || qt::DisplayIsLost() ||
+      qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr ||
       QThread::currentThread() != QCoreApplication::instance()->thread()) {
     return;
   }
@@ -65,6 +66,7 @@ Application::Application(int& argc, char** argv, std::string reportTitle) {
   SetReportTitle(std::move(reportTitle));
   KeepReportReserve();
   qt::CatchToolkitMessages();
+  qt::RequireFilesForToolkit();
   {
     // Set before the font set-up's thread starts, so that no thread reads the environment
     // while it grows.

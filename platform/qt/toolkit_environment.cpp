@@ -1,12 +1,18 @@
 #include "platform/qt/toolkit_environment.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QtGlobal>
+#include <vector>
+
+#include "catalogue/fatal_error.h"
+#include "platform/internal/fatal_report.h"
 
 namespace tolvarn::platform::qt {
 
@@ -17,6 +23,11 @@ constexpr char kTemporaryFolder[] = "TMPDIR";
 // Below this many open files, the X11 backing store draws through the X connection.
 constexpr rlim_t kFewestFilesForSharedMemory = 64;
 
+// The descriptors that the toolkit was seen to need while it starts on an X display, beside
+// those open when it starts (standard input, output and error, the prefetch's file): it
+// started under a limit of 16 files, not under 15.
+constexpr int kFilesForToolkit = 12;
+
 bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
 // POSIX: the number of files the process may have open at once.
@@ -25,7 +36,33 @@ rlim_t OpenFileLimit() {
   return getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : RLIM_INFINITY;
 }
 
+// POSIX: whether `count` more files can be opened now.
+bool CanOpenFiles(int count) {
+  std::vector<int> opened;
+  for (int i = 0; i < count; ++i) {
+    const int file = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+      break;
+    }
+    opened.push_back(file);
+  }
+  const bool enough = static_cast<int>(opened.size()) == count;
+  for (const int file : opened) {
+    ::close(file);
+  }
+  return enough;
+}
+
 }  // namespace
+
+void RequireFilesForToolkit() {
+  if (OpenFileLimit() >= kFewestFilesForSharedMemory || CanOpenFiles(kFilesForToolkit)) {
+    return;
+  }
+  detail::ReportText(FatalError(ErrorKind::CannotOpenFile,
+                                "the window system cannot open its own files: Too many open files")
+                         .what());
+}
 
 ToolkitStartUpEnvironment::ToolkitStartUpEnvironment() {
   if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) {

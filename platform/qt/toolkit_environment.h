@@ -32,4 +32,9 @@ class ToolkitStartUpEnvironment {
   std::optional<QByteArray> temporaryFolder_;
 };
 
+// Where the process may open too few files for the toolkit to start, its threads say so on
+// standard error past every message handler, each in a line of its own, before the toolkit
+// ends in a fatal message: so the report is made first, as one line, and the program ends.
+void RequireFilesForToolkit();
+
 }  // namespace tolvarn::platform::qt

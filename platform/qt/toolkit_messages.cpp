@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "catalogue/fatal_error.h"
+#include "platform/internal/fatal_boundary.h"
 #include "platform/internal/fatal_report.h"
 #include "platform/qt/toolkit_environment.h"
 
@@ -46,7 +48,10 @@ constexpr std::size_t kMostHeldMessages = 200;
 
 struct MessageState {
   QtMessageHandler previous = nullptr;
+  // Whether the toolkit's own messages go out at all: only where the user asked for them.
+  bool forward = false;
   std::atomic<bool> up = false;
+  std::atomic<bool> displayLost = false;
   std::atomic<Reporting> reporting = Reporting::None;
   std::atomic<Cause> cause = Cause::None;
   std::mutex heldMutex;
@@ -186,6 +191,26 @@ std::string FailureLine(const QString& message) {
   ReportText(text.c_str());
 }
 
+// Qt's words when the X server went away under it; it then ends the program itself, with
+// its own line.
+bool IsLostConnection(const QString& message) {
+  return message.startsWith(QStringLiteral("The X11 connection broke"));
+}
+
+// The display went away: one line, and no box, since none can show. Where the report of a
+// failure is out already, its box was up and went with the display: nothing more to say.
+[[noreturn]] void DisplayLost() {
+  State().displayLost = true;
+  if (detail::ReportInProgress()) {
+    std::_Exit(1);
+  }
+  Fail("No display", [] {
+    const QString x11 = qEnvironmentVariable("DISPLAY");
+    return "No display: the connection to the X display \"" + x11.toStdString() +
+           "\" (DISPLAY) broke; the viewer needs a graphical desktop";
+  });
+}
+
 // Warnings after which Qt goes on in a state that cannot work: it waits for ever on a
 // thread that never started, or draws a window that has no memory for its picture.
 bool IsThreadThatCannotStart(const QString& message) {
@@ -212,6 +237,9 @@ void Forward(QtMsgType type, const char* category, const QString& message) {
 void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   MessageState& state = State();
   NoteCause(CauseNamedIn(message));
+  if (IsLostConnection(message)) {
+    DisplayLost();
+  }
   if (type == QtFatalMsg) {
     Fail(KindText(ErrorKind::WindowSystemFailure).data(), [&] { return FailureLine(message); });
   }
@@ -226,6 +254,9 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& me
     });
   }
   if (IsAboutUncreatableFolder(message)) {
+    return;
+  }
+  if (!state.forward) {
     return;
   }
   if (!state.up) {
@@ -243,6 +274,7 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& me
 void CatchToolkitMessages() {
   MessageState& state = State();
   if (state.previous == nullptr) {
+    state.forward = qEnvironmentVariableIsSet("QT_LOGGING_RULES");
     state.previous = qInstallMessageHandler(Handle);
   }
 }
@@ -261,5 +293,7 @@ void ToolkitStarted() {
 }
 
 bool ToolkitIsUp() { return State().up; }
+
+bool DisplayIsLost() { return State().displayLost; }
 
 }  // namespace tolvarn::platform::qt

@@ -55,6 +55,8 @@ struct Limits {
   rlim_t openFiles = 0;        // 0: as inherited
   rlim_t dataKiB = 0;          // 0: unlimited
   bool oneProcessor = false;   // the viewer may use the first processor it may use now
+  rlim_t stackKiB = 0;         // soft and hard, as `ulimit -s` sets them; 0: as inherited
+  rlim_t softStackKiB = 0;     // the soft limit alone; 0: as inherited
 };
 
 struct HostileCase {
@@ -269,6 +271,15 @@ const std::vector<HostileCase>& Cases() {
        {0, 8},
        {},
        true},
+      // Enough for everything but the toolkit's own threads, which used to say so on lines
+      // of their own before the report.
+      {"15 file descriptors",
+       {Program::Viewer},
+       ValidFiles,
+       "Cannot open file",
+       "Too many open files",
+       Box::None,
+       {0, 15}},
       // The window system cannot even start.
       {"address space of 100000 KiB",
        {Program::Viewer},
@@ -287,6 +298,23 @@ const std::vector<HostileCase>& Cases() {
        {300000, 0},
        {},
        true},
+      // The font library overflowed a stack this small, on the main thread or its own.
+      {"stack limit of 64 KiB",
+       {Program::Viewer},
+       ValidFiles,
+       "Out of memory",
+       "stack limit (ulimit -s) of 64 KiB",
+       Box::None,
+       {.stackKiB = 64}},
+      // A soft limit that may be raised: the viewer starts again with a stack of its size
+      // and gets as far as the report box.
+      {"soft stack limit of 64 KiB",
+       {Program::Viewer},
+       ListWith("7, 0, 0, 1, 1\r\nNowhere\r\n"),
+       "Index out of range",
+       "location.txt, line 3",
+       Box::Shown,
+       {.softStackKiB = 64}},
       // Tight enough that the font library, set up beside the map's decoding, used to crash.
       {"address space of 200000 KiB, full-size map",
        {Program::Viewer},
@@ -418,6 +446,16 @@ void HostileInputTest::start(QProcess& process, const QString& program,
       const rlimit data{limits.dataKiB * 1024, limits.dataKiB * 1024};
       setrlimit(RLIMIT_DATA, &data);
     }
+    if (limits.stackKiB != 0) {
+      const rlimit stack{limits.stackKiB * 1024, limits.stackKiB * 1024};
+      setrlimit(RLIMIT_STACK, &stack);
+    }
+    if (limits.softStackKiB != 0) {
+      rlimit stack{};
+      getrlimit(RLIMIT_STACK, &stack);
+      stack.rlim_cur = limits.softStackKiB * 1024;
+      setrlimit(RLIMIT_STACK, &stack);
+    }
   });
   process.start(program, arguments);
   QVERIFY2(process.waitForStarted(kStartMs), qPrintable(program + " did not start"));
@@ -493,14 +531,16 @@ void HostileInputTest::hostileCaseEndsInItsReport() {
     QVERIFY2(!windowShown, "the main window showed before the report");
   }
 
-  // One line starts with the kind and names what failed; no file's bytes reach the terminal.
+  // The report is the only line: it starts with the kind and names what failed, with no
+  // word of the toolkit's beside it; no file's bytes reach the terminal.
   QList<QByteArray> reports;
   for (const QByteArray& line : errors.split('\n')) {
-    if (line.startsWith(QByteArray(hostile.kind) + ": ")) {
+    if (!line.isEmpty()) {
       reports << line;
     }
   }
-  QVERIFY2(reports.size() == 1, errors.left(2000).constData());
+  QVERIFY2(reports.size() == 1 && reports.front().startsWith(QByteArray(hostile.kind) + ": "),
+           errors.left(2000).constData());
   QVERIFY2(reports.front().contains(hostile.names), reports.front().left(2000).constData());
   QVERIFY2(!HasControlCharacter(reports.front()), reports.front().left(2000).toHex().constData());
   QVERIFY2(!errors.contains("Reinstalling"), errors.left(2000).constData());
