@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +192,12 @@ TEST(PictureBox, PressWhoseHandlerSawTheButtonGoUpHoldsNothing) {
   PointerOnForm view;
   SendMessageW(WindowOf(view.viewport), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+std::string Hex(std::uint32_t colour) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "%06X", static_cast<unsigned>(colour));
+  return text;
 }
 
 // The device pixels of a window as it shows them after a repaint, read back from its DC.
