@@ -372,6 +372,8 @@ TEST(PictureBox, PointerReportsButtonsKeysAndInnerPositions) {
 // On a high-DPI screen a device pixel is a fraction of a logical pixel, and says so.
 TEST(PictureBox, PointerPositionsAreInLogicalPixels) {
   PointerOnForm view;
+  // A real pointer that the window appeared under has moved over it.
+  view.seen.clear();
   const float device = 1.0f / static_cast<float>(DeviceScale());
   SendPointer(view.viewport, {Pointer::Move, 0, 0, 0, 10 + device, 3 + device});
   SendPointer(view.viewport, {Pointer::Press, tolvarn::platform::kLeftButton,
