@@ -59,9 +59,9 @@ void RequireFilesForToolkit() {
   if (OpenFileLimit() >= kFewestFilesForSharedMemory || CanOpenFiles(kFilesForToolkit)) {
     return;
   }
-  detail::ReportText(FatalError(ErrorKind::CannotOpenFile,
-                                "the window system cannot open its own files: Too many open files")
-                         .what());
+  ReportText(FatalError(ErrorKind::CannotOpenFile,
+                        "the window system cannot open its own files: Too many open files")
+                 .what());
 }
 
 ToolkitStartUpEnvironment::ToolkitStartUpEnvironment() {

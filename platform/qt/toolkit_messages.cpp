@@ -201,7 +201,7 @@ bool IsLostConnection(const QString& message) {
 // failure is out already, its box was up and went with the display: nothing more to say.
 [[noreturn]] void DisplayLost() {
   State().displayLost = true;
-  if (detail::ReportInProgress()) {
+  if (ReportInProgress()) {
     std::_Exit(1);
   }
   Fail("No display", [] {
