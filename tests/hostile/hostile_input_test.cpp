@@ -289,13 +289,15 @@ const std::vector<HostileCase>& Cases() {
        Box::None,
        {100000, 0}},
       // Level 0 cannot be decoded, or the window system runs out while it shows the window.
-      {"address space of 300000 KiB, full-size map",
+      // Not much more: at 300000 KiB the viewer now and then fit, where its threads' memory
+      // arenas came out fewer or better placed, and then ran on without a report.
+      {"address space of 250000 KiB, full-size map",
        {Program::Viewer},
        WithFullSizeMap,
        "Out of memory",
        "",
        Box::Either,
-       {300000, 0},
+       {250000, 0},
        {},
        true},
       // The font library overflowed a stack this small, on the main thread or its own.
