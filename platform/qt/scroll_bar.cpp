@@ -9,11 +9,9 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionSlider>
-#include <algorithm>
 
 #include "platform/form.h"
-#include "platform/internal/bar_range.h"
-#include "platform/internal/fatal_boundary.h"
+#include "platform/internal/bar_behaviour.h"
 #include "platform/qt/qt_access.h"
 
 namespace tolvarn::platform {
@@ -21,10 +19,6 @@ namespace tolvarn::platform {
 namespace qt {
 
 namespace {
-
-// An arrow step of 16 map pixels (four tiles); a page is the bar's length, less two arrow
-// steps of overlap, so that a page step on a 1:1 map keeps a strip of the view in sight.
-constexpr int kArrowStep = 16;
 
 // The focus frame sits this many pixels inside the thumb's edge.
 constexpr int kFocusInset = 2;
@@ -40,33 +34,16 @@ class Bar : public QScrollBar {
     setFocusPolicy(Qt::StrongFocus);
     setSingleStep(kArrowStep);
     connect(this, &QAbstractSlider::valueChanged, this,
-            [this](int qtValue) { changeValue(range.fromNative(qtValue)); });
+            [this](int qtValue) { behaviour.changeValue(behaviour.range.fromNative(qtValue)); });
   }
 
-  BarRange range;
-  std::function<void()> change;
-
-  // Clamps to the range; raises the change notification when the value moves.
-  void changeValue(int value) {
-    if (range.setValue(value)) {
-      sync();
-      Notify("change", change);
-    }
-  }
-
-  void changeMax(std::int16_t max) {
-    const bool moved = range.setMax(max);
-    sync();
-    if (moved) {
-      Notify("change", change);
-    }
-  }
+  BarBehaviour behaviour{[this] { sync(); }};
 
  protected:
   // Each arrow key along the bar acts as the arrow button it points to, so the thumb moves
   // the way the key points, on a reversed bar too (Qt's own handling steps a horizontal
   // bar backwards and takes Left and Right on a vertical one). Keys across the bar are
-  // left to the window; the rest (pages, Home, End) are Qt's.
+  // left to the window; the rest (pages, Home, End) are Qt's, with the page set on resizing.
   void keyPressEvent(QKeyEvent* event) override {
     const bool horizontal = orientation() == Qt::Horizontal;
     switch (event->key()) {
@@ -116,7 +93,7 @@ class Bar : public QScrollBar {
   void resizeEvent(QResizeEvent* event) override {
     QScrollBar::resizeEvent(event);
     const int length = orientation() == Qt::Horizontal ? width() : height();
-    setPageStep(std::max(kArrowStep, length - 2 * kArrowStep));
+    setPageStep(PageStepFor(length));
   }
 
  private:
@@ -124,6 +101,7 @@ class Bar : public QScrollBar {
   // Qt's signals stay quiet.
   void sync() {
     const QSignalBlocker blocker(this);
+    const BarRange& range = behaviour.range;
     setRange(range.nativeLow(), range.nativeHigh());
     setValue(range.toNative(range.current));
   }
@@ -145,15 +123,17 @@ class BarAccessible : public QAccessibleWidget, public QAccessibleValueInterface
 
   QString text(QAccessible::Text type) const override {
     if (type == QAccessible::Value) {
-      return QString::number(bar()->range.current);
+      return QString::number(bar()->behaviour.range.current);
     }
     return QAccessibleWidget::text(type);
   }
 
-  QVariant currentValue() const override { return int{bar()->range.current}; }
-  void setCurrentValue(const QVariant& value) override { bar()->changeValue(value.toInt()); }
-  QVariant maximumValue() const override { return int{bar()->range.maximum}; }
-  QVariant minimumValue() const override { return int{bar()->range.minimum}; }
+  QVariant currentValue() const override { return int{bar()->behaviour.range.current}; }
+  void setCurrentValue(const QVariant& value) override {
+    bar()->behaviour.changeValue(value.toInt());
+  }
+  QVariant maximumValue() const override { return int{bar()->behaviour.range.maximum}; }
+  QVariant minimumValue() const override { return int{bar()->behaviour.range.minimum}; }
   QVariant minimumStepSize() const override { return 1; }
 
  private:
@@ -191,11 +171,13 @@ ScrollBar::ScrollBar(Form& form, Orientation orientation)
 
 ScrollBar::~ScrollBar() = default;
 
-std::int16_t ScrollBar::min() const { return impl_->bar->range.minimum; }
-std::int16_t ScrollBar::max() const { return impl_->bar->range.maximum; }
-std::int16_t ScrollBar::value() const { return impl_->bar->range.current; }
-void ScrollBar::setMax(std::int16_t max) { impl_->bar->changeMax(max); }
-void ScrollBar::setValue(std::int16_t value) { impl_->bar->changeValue(value); }
-void ScrollBar::onChange(std::function<void()> handler) { impl_->bar->change = std::move(handler); }
+std::int16_t ScrollBar::min() const { return impl_->bar->behaviour.range.minimum; }
+std::int16_t ScrollBar::max() const { return impl_->bar->behaviour.range.maximum; }
+std::int16_t ScrollBar::value() const { return impl_->bar->behaviour.range.current; }
+void ScrollBar::setMax(std::int16_t max) { impl_->bar->behaviour.changeMax(max); }
+void ScrollBar::setValue(std::int16_t value) { impl_->bar->behaviour.changeValue(value); }
+void ScrollBar::onChange(std::function<void()> handler) {
+  impl_->bar->behaviour.change = std::move(handler);
+}
 
 }  // namespace tolvarn::platform

@@ -6,12 +6,9 @@
 #include <commctrl.h>
 // clang-format on
 
-#include <algorithm>
-
 #include "catalogue/fatal_error.h"
 #include "platform/form.h"
-#include "platform/internal/bar_range.h"
-#include "platform/internal/fatal_boundary.h"
+#include "platform/internal/bar_behaviour.h"
 #include "platform/win32/device_scale.h"
 #include "platform/win32/win32_access.h"
 
@@ -20,10 +17,6 @@ namespace tolvarn::platform {
 namespace win32 {
 
 namespace {
-
-// An arrow step of 16 map pixels (four tiles); a page is the bar's length, less two arrow
-// steps of overlap, so that a page step on a 1:1 map keeps a strip of the view in sight.
-constexpr int kArrowStep = 16;
 
 HWND CreateBar(Orientation orientation, HWND parent) {
   const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS |
@@ -56,24 +49,7 @@ class Bar {
   Bar(const Bar&) = delete;
   Bar& operator=(const Bar&) = delete;
 
-  BarRange range;
-  std::function<void()> change;
-
-  // Clamps to the range; raises the change notification when the value moves.
-  void changeValue(int value) {
-    if (range.setValue(value)) {
-      sync();
-      Notify("change", change);
-    }
-  }
-
-  void changeMax(std::int16_t max) {
-    const bool moved = range.setMax(max);
-    sync();
-    if (moved) {
-      Notify("change", change);
-    }
-  }
+  BarBehaviour behaviour{[this] { sync(); }};
 
  private:
   UINT_PTR id() const { return reinterpret_cast<UINT_PTR>(this); }
@@ -81,53 +57,50 @@ class Bar {
   // The control's range, thumb size and position follow the bar's own. The thumb is a
   // page long, so the control's top end lies a page less one past the highest value.
   void sync() const {
+    const BarRange& range = behaviour.range;
+    const int page = behaviour.page;
     SCROLLINFO info{};
     info.cbSize = sizeof(info);
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     info.nMin = range.nativeLow();
-    info.nMax = range.nativeHigh() + page_ - 1;
-    info.nPage = static_cast<UINT>(page_);
+    info.nMax = range.nativeHigh() + page - 1;
+    info.nPage = static_cast<UINT>(page);
     info.nPos = range.toNative(range.current);
     SetScrollInfo(window_, SB_CTL, &info, TRUE);
   }
 
   void resized(int deviceLength) {
-    const int length = static_cast<int>(deviceLength / win32::DeviceScale());
-    page_ = std::max(kArrowStep, length - 2 * kArrowStep);
-    sync();
+    behaviour.resized(static_cast<int>(deviceLength / win32::DeviceScale()));
   }
 
   // A step of the user's: an arrow or page click, a key, or the end of a thumb drag. The
   // drag itself moves only the control's thumb.
   void scrolled(int request) {
-    const int native = range.toNative(range.current);
     switch (request) {
       case SB_LINEUP:
-        changeValue(range.fromNative(native - kArrowStep));
+        behaviour.step(BarStep::ArrowBack);
         break;
       case SB_LINEDOWN:
-        changeValue(range.fromNative(native + kArrowStep));
+        behaviour.step(BarStep::ArrowForward);
         break;
       case SB_PAGEUP:
-        changeValue(range.fromNative(native - page_));
+        behaviour.step(BarStep::PageBack);
         break;
       case SB_PAGEDOWN:
-        changeValue(range.fromNative(native + page_));
+        behaviour.step(BarStep::PageForward);
         break;
       case SB_TOP:
-        changeValue(range.fromNative(range.nativeLow()));
+        behaviour.step(BarStep::Home);
         break;
       case SB_BOTTOM:
-        changeValue(range.fromNative(range.nativeHigh()));
+        behaviour.step(BarStep::End);
         break;
       case SB_THUMBPOSITION: {
         SCROLLINFO info{};
         info.cbSize = sizeof(info);
         info.fMask = SIF_TRACKPOS;
         GetScrollInfo(window_, SB_CTL, &info);
-        changeValue(range.fromNative(info.nTrackPos));
-        // The value may be the one held before the drag: the thumb goes back to it.
-        sync();
+        behaviour.dropped(info.nTrackPos);
         break;
       }
       default:
@@ -166,7 +139,6 @@ class Bar {
   HWND window_;
   HWND parent_ = nullptr;
   bool horizontal_;
-  int page_ = kArrowStep;
 };
 
 }  // namespace win32
@@ -182,11 +154,13 @@ ScrollBar::ScrollBar(Form& form, Orientation orientation)
 
 ScrollBar::~ScrollBar() = default;
 
-std::int16_t ScrollBar::min() const { return impl_->bar.range.minimum; }
-std::int16_t ScrollBar::max() const { return impl_->bar.range.maximum; }
-std::int16_t ScrollBar::value() const { return impl_->bar.range.current; }
-void ScrollBar::setMax(std::int16_t max) { impl_->bar.changeMax(max); }
-void ScrollBar::setValue(std::int16_t value) { impl_->bar.changeValue(value); }
-void ScrollBar::onChange(std::function<void()> handler) { impl_->bar.change = std::move(handler); }
+std::int16_t ScrollBar::min() const { return impl_->bar.behaviour.range.minimum; }
+std::int16_t ScrollBar::max() const { return impl_->bar.behaviour.range.maximum; }
+std::int16_t ScrollBar::value() const { return impl_->bar.behaviour.range.current; }
+void ScrollBar::setMax(std::int16_t max) { impl_->bar.behaviour.changeMax(max); }
+void ScrollBar::setValue(std::int16_t value) { impl_->bar.behaviour.changeValue(value); }
+void ScrollBar::onChange(std::function<void()> handler) {
+  impl_->bar.behaviour.change = std::move(handler);
+}
 
 }  // namespace tolvarn::platform
