@@ -6,11 +6,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <string>
 
-#include "catalogue/fatal_error.h"
 #include "platform/form.h"
 #include "platform/internal/fatal_boundary.h"
+#include "platform/internal/menu_index.h"
 #include "platform/qt/qt_access.h"
 #include "platform/qt/qt_text.h"
 
@@ -73,21 +72,13 @@ struct MenuItemArray::Native {
 
   // The index as a position in the vectors; FatalError outside the array.
   std::size_t validIndex(std::int16_t index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= actions.size()) {
-      throw FatalError(ErrorKind::IndexOutOfRange,
-                       "menu item " + std::to_string(index) + " is outside 0 to " +
-                           std::to_string(static_cast<int>(actions.size()) - 1));
-    }
-    return static_cast<std::size_t>(index);
+    return MenuItemPosition(index, actions.size());
   }
 };
 
 MenuItemArray::MenuItemArray(Menu& menu, const std::vector<std::string_view>& captions)
     : native_(std::make_unique<Native>()) {
-  if (captions.size() > static_cast<std::size_t>(INT16_MAX)) {
-    throw FatalError(ErrorKind::Overflow, "a menu item array holds at most 32767 items, not " +
-                                              std::to_string(captions.size()));
-  }
+  CheckMenuItemCount(captions.size());
   Native* native = native_.get();
   for (std::string_view caption : captions) {
     const auto index = static_cast<std::int16_t>(native->actions.size());

@@ -6,21 +6,13 @@
 #include <string>
 #include <utility>
 
-#include "catalogue/fatal_error.h"
 #include "platform/form.h"
 #include "platform/internal/fatal_boundary.h"
+#include "platform/internal/menu_index.h"
 #include "platform/web/page_calls.h"
 #include "platform/web/web_access.h"
 
 namespace tolvarn::platform {
-
-void MenuItemArray::Native::check(std::int16_t index) const {
-  if (index < 0 || static_cast<std::size_t>(index) >= items.size()) {
-    throw FatalError(
-        ErrorKind::IndexOutOfRange,
-        "menu item " + std::to_string(index) + " of an array of " + std::to_string(items.size()));
-  }
-}
 
 Menu::Menu(Form& /*form*/, std::string_view caption) : native_(std::make_unique<Native>()) {
   native_->element = tolvarn_page_create_menu(std::string(caption).c_str());
@@ -30,6 +22,7 @@ Menu::~Menu() { tolvarn_page_remove(native_->element); }
 
 MenuItemArray::MenuItemArray(Menu& menu, const std::vector<std::string_view>& captions)
     : native_(std::make_unique<Native>()) {
+  CheckMenuItemCount(captions.size());
   const auto token = reinterpret_cast<std::uintptr_t>(native_.get());
   for (const std::string_view caption : captions) {
     const int index = static_cast<int>(native_->items.size());
@@ -50,14 +43,13 @@ std::int16_t MenuItemArray::count() const {
 }
 
 bool MenuItemArray::isChecked(std::int16_t index) const {
-  native_->check(index);
-  return native_->checked[static_cast<std::size_t>(index)];
+  return native_->checked[MenuItemPosition(index, native_->items.size())];
 }
 
 void MenuItemArray::setChecked(std::int16_t index, bool checked) {
-  native_->check(index);
-  native_->checked[static_cast<std::size_t>(index)] = checked;
-  tolvarn_page_set_checked(native_->items[static_cast<std::size_t>(index)], checked ? 1 : 0);
+  const std::size_t position = MenuItemPosition(index, native_->items.size());
+  native_->checked[position] = checked;
+  tolvarn_page_set_checked(native_->items[position], checked ? 1 : 0);
 }
 
 void MenuItemArray::onClick(std::function<void(std::int16_t index)> handler) {

@@ -46,8 +46,6 @@ struct MenuItemArray::Native {
   std::vector<int> items;
   std::vector<bool> checked;
   std::function<void(std::int16_t)> click;
-
-  void check(std::int16_t index) const;
 };
 
 }  // namespace tolvarn::platform

@@ -8,6 +8,7 @@
 #include "catalogue/fatal_error.h"
 #include "platform/form.h"
 #include "platform/internal/fatal_boundary.h"
+#include "platform/internal/menu_index.h"
 #include "platform/win32/win32_access.h"
 #include "platform/win32/win32_form.h"
 #include "platform/win32/win32_text.h"
@@ -87,21 +88,13 @@ struct MenuItemArray::Native {
 
   // The item's command; FatalError outside the array.
   UINT commandOf(std::int16_t index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= commands.size()) {
-      throw FatalError(ErrorKind::IndexOutOfRange,
-                       "menu item " + std::to_string(index) + " is outside 0 to " +
-                           std::to_string(static_cast<int>(commands.size()) - 1));
-    }
-    return commands[static_cast<std::size_t>(index)];
+    return commands[MenuItemPosition(index, commands.size())];
   }
 };
 
 MenuItemArray::MenuItemArray(Menu& menu, const std::vector<std::string_view>& captions)
     : native_(std::make_unique<Native>()) {
-  if (captions.size() > static_cast<std::size_t>(INT16_MAX)) {
-    throw FatalError(ErrorKind::Overflow, "a menu item array holds at most 32767 items, not " +
-                                              std::to_string(captions.size()));
-  }
+  CheckMenuItemCount(captions.size());
   Native* native = native_.get();
   native->form = menu.native().form;
   native->popup = menu.native().popup;
