@@ -5,17 +5,9 @@
 
 namespace tolvarn::platform::qt {
 
-namespace {
-
-// Qt reports wheel turns in eighths of a degree; a notch of a common wheel is 15 degrees.
-constexpr int kNotch = 120;
-constexpr int kStepsPerNotch = 3;
-
-}  // namespace
-
 void WheelScroll::setBars(QAbstractSlider* horizontal, QAbstractSlider* vertical) {
-  horizontal_ = Axis{horizontal};
-  vertical_ = Axis{vertical};
+  horizontal_ = Axis{horizontal, {}};
+  vertical_ = Axis{vertical, {}};
 }
 
 bool WheelScroll::hasBars() const { return horizontal_.bar != nullptr || vertical_.bar != nullptr; }
@@ -34,17 +26,12 @@ void WheelScroll::Axis::turn(int delta) {
   if (bar == nullptr || delta == 0) {
     return;
   }
-  if ((pending > 0 && delta < 0) || (pending < 0 && delta > 0)) {
-    pending = 0;
-  }
-  pending += delta;
-  const int notches = pending / kNotch;
-  pending -= notches * kNotch;
+  const int turned = notches.turn(delta);
   // A turn away from the user, or to the left, is positive and steps toward the top or
   // the left, as the bar's up or left arrow does.
   const auto action =
-      notches > 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd;
-  for (int step = 0; step < std::abs(notches) * kStepsPerNotch && bar != nullptr; ++step) {
+      turned > 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd;
+  for (int step = 0; step < std::abs(turned) * kArrowStepsPerNotch && bar != nullptr; ++step) {
     bar->triggerAction(action);
   }
 }

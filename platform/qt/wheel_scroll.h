@@ -3,6 +3,8 @@
 #include <QAbstractSlider>
 #include <QPointer>
 
+#include "platform/internal/wheel_notches.h"
+
 class QWheelEvent;
 
 namespace tolvarn::platform::qt {
@@ -22,7 +24,7 @@ class WheelScroll {
  private:
   struct Axis {
     QPointer<QAbstractSlider> bar;
-    int pending = 0;  // eighths of a degree not yet stepped
+    WheelNotches notches;  // in eighths of a degree
     void turn(int delta);
   };
 

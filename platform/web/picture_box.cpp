@@ -12,6 +12,7 @@
 #include "catalogue/fatal_error.h"
 #include "platform/form.h"
 #include "platform/internal/fatal_boundary.h"
+#include "platform/internal/wheel_notches.h"
 #include "platform/scroll_bar.h"
 #include "platform/web/page_calls.h"
 #include "platform/web/picture_pixels.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr int kBorder = 2;
 // The colour of the canvas where nothing has been drawn: the page's window background.
 constexpr std::uint32_t kBackground = 0xF0F0F0u;
-// A notch of the wheel, in the units the page reports.
-constexpr int kNotch = 120;
 
 // 0xFFRRGGBB as the bytes R, G, B, A of a canvas pixel, read as one little-endian word.
 constexpr std::uint32_t ToCanvas(std::uint32_t argb) {
@@ -100,7 +99,7 @@ struct Box {
   MouseHandler mouseDown;
   Canvas canvas;
   ScrollBar* wheelBars[2] = {nullptr, nullptr};  // horizontal, vertical
-  int pendingWheel[2] = {0, 0};
+  WheelNotches wheelNotches[2];
 
   int inner(int outer) const {
     return kind == Kind::Viewport ? std::max(0, outer - 2 * kBorder) : outer;
@@ -154,14 +153,8 @@ struct Box {
     if (wheelBars[axis] == nullptr || delta == 0) {
       return;
     }
-    int& pending = pendingWheel[axis];
-    if ((pending > 0 && delta < 0) || (pending < 0 && delta > 0)) {
-      pending = 0;
-    }
-    pending += delta;
-    const int notches = pending / kNotch;
-    pending -= notches * kNotch;
-    for (int i = 0; i < 3 * std::abs(notches); ++i) {
+    const int notches = wheelNotches[axis].turn(delta);
+    for (int i = 0; i < kArrowStepsPerNotch * std::abs(notches); ++i) {
       StepArrow(*wheelBars[axis], notches > 0);
     }
   }

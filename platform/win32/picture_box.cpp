@@ -13,6 +13,7 @@
 #include "platform/internal/device_pixels.h"
 #include "platform/internal/fatal_boundary.h"
 #include "platform/internal/picture_drawing.h"
+#include "platform/internal/wheel_notches.h"
 #include "platform/scroll_bar.h"
 #include "platform/win32/device_scale.h"
 #include "platform/win32/picture_pixels.h"
@@ -256,17 +257,12 @@ class PictureBoxWindow {
   // a turn back starts afresh.
   struct WheelAxis {
     HWND bar = nullptr;
-    int pending = 0;  // toward the bottom or right, in wheel units not yet stepped
+    WheelNotches notches;  // toward the bottom or right, in WHEEL_DELTA units
 
     void turn(int delta, bool horizontal) {
-      if ((pending > 0 && delta < 0) || (pending < 0 && delta > 0)) {
-        pending = 0;
-      }
-      pending += delta;
-      const int notches = pending / WHEEL_DELTA;
-      pending -= notches * WHEEL_DELTA;
-      const WPARAM step = notches > 0 ? SB_LINEDOWN : SB_LINEUP;
-      for (int i = 0; i < 3 * std::abs(notches); ++i) {
+      const int turned = notches.turn(delta);
+      const WPARAM step = turned > 0 ? SB_LINEDOWN : SB_LINEUP;
+      for (int i = 0; i < kArrowStepsPerNotch * std::abs(turned); ++i) {
         SendMessageW(GetParent(bar), horizontal ? WM_HSCROLL : WM_VSCROLL, step,
                      reinterpret_cast<LPARAM>(bar));
       }
