@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "bmp/bmp_file.h"
-#include "platform/web/picture_pixels.h"
+#include "platform/internal/picture_pixels.h"
 
 namespace tolvarn::platform {
 

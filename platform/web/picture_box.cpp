@@ -12,10 +12,10 @@
 #include "catalogue/fatal_error.h"
 #include "platform/form.h"
 #include "platform/internal/fatal_boundary.h"
+#include "platform/internal/picture_pixels.h"
 #include "platform/internal/wheel_notches.h"
 #include "platform/scroll_bar.h"
 #include "platform/web/page_calls.h"
-#include "platform/web/picture_pixels.h"
 #include "platform/web/web_access.h"
 
 namespace tolvarn::platform {

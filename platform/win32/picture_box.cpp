@@ -13,10 +13,10 @@
 #include "platform/internal/device_pixels.h"
 #include "platform/internal/fatal_boundary.h"
 #include "platform/internal/picture_drawing.h"
+#include "platform/internal/picture_pixels.h"
 #include "platform/internal/wheel_notches.h"
 #include "platform/scroll_bar.h"
 #include "platform/win32/device_scale.h"
-#include "platform/win32/picture_pixels.h"
 #include "platform/win32/win32_access.h"
 
 namespace tolvarn::platform {

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/win32/picture_pixels.h"
+#include "platform/internal/picture_pixels.h"
 #include "platform/win32/win32_access.h"
 #include "platform/win32/win32_form.h"
 #include "tests/platform_any/driver.h"

@@ -20,11 +20,11 @@
 #include "bmp/bmp_encoder.h"
 #include "catalogue/utf8_path.h"
 #include "platform/form.h"
+#include "platform/internal/picture_pixels.h"
 #include "platform/label.h"
 #include "platform/picture.h"
 #include "platform/scroll_bar.h"
 #include "platform/win32/device_scale.h"
-#include "platform/win32/picture_pixels.h"
 #include "platform/win32/win32_access.h"
 #include "tests/platform_win32/message_pump.h"
 

@@ -10,11 +10,13 @@
 
 namespace tolvarn::platform {
 
-// A decoded picture: rows from the top, each pixel 0xFFRRGGBB as the codec writes it.
+// A picture held as the codec decoded it, for the backends that draw those rows as they are:
+// rows from the top, each pixel 0xFFRRGGBB (the memory layout of a 32-bit top-down DIB, whose
+// top byte GDI ignores, and the canvas rows of the page).
 struct Picture::Native {
   explicit Native(bmp::DecodedPicture picture)
       : width(picture.width), height(picture.height), pixels(std::move(picture.pixels)) {}
-  // The memory goes to the next picture: a level switch then takes no fresh memory.
+  // The memory goes to the next picture: a level switch then faults in no fresh pages.
   ~Native() { bmp::PixelBuffer::recycle(std::move(pixels)); }
   Native(const Native&) = delete;
   Native& operator=(const Native&) = delete;
