@@ -2,11 +2,12 @@
 #
 # A backend lives in platform/<name>/ and implements every public header named in
 # tolvarn_platform_contract in a file of the same name: platform/<name>/form.cpp implements
-# platform/form.h, and so on. (Picture::Load and Picture::Prefetch are shared, in
-# platform/internal/picture_load.cpp; the backend writes Picture::Decode and DecodeWhole.) Its
-# CMakeLists.txt adds its other sources to the target `platform` and links its toolkit. A new
-# backend is its folder and its name in tolvarn_backends, with the patterns of the headers it
-# may include.
+# platform/form.h, and so on, unless tolvarn_shared_parts_<name> names a source of
+# platform/internal that implements it for every backend that takes it. (Picture::load and
+# Picture::prefetch are shared, in platform/internal/picture_load.cpp; the backend writes
+# Picture::decode and decodeWhole.) Its CMakeLists.txt adds its other sources to the target
+# `platform` and links its toolkit. A new backend is its folder and its name in
+# tolvarn_backends, with the patterns of the headers it may include.
 
 set(tolvarn_backends qt win32 web)
 
@@ -21,6 +22,13 @@ set(tolvarn_platform_contract
   picture_box.h
   scroll_bar.h
 )
+
+# Per backend, the public headers it implements with shared code, as header=source: a
+# backend that holds pictures as the codec decoded them (platform/internal/picture_pixels.h)
+# takes Picture's members from picture_pixels.cpp.
+set(tolvarn_shared_parts_qt "")
+set(tolvarn_shared_parts_win32 picture.h=internal/picture_pixels.cpp)
+set(tolvarn_shared_parts_web picture.h=internal/picture_pixels.cpp)
 
 # Per backend, regular expressions over the names its files include in angle brackets:
 # its toolkit's headers, which no other code may include, and the system's headers it uses

@@ -9,6 +9,7 @@
 namespace tolvarn::platform {
 
 class Control;
+class FormNotifications;
 
 // A top-level window with a caption, a menu bar and a client area that holds the controls.
 class Form {
@@ -50,6 +51,8 @@ class Form {
 
  private:
   std::unique_ptr<Native> native_;
+  // The load and size notifications, which the backend's window raises.
+  FormNotifications& notifications() const;
 };
 
 }  // namespace tolvarn::platform

@@ -10,13 +10,6 @@ namespace tolvarn::platform {
 // every other row before anything can show it, on the thread that shows the picture.
 class Picture {
  public:
-  Picture();
-  ~Picture();
-  Picture(const Picture&);
-  Picture& operator=(const Picture&);
-  Picture(Picture&&) noexcept;
-  Picture& operator=(Picture&&) noexcept;
-
   // Loads a BMP file, unscaled. Throws FatalError on a missing, unreadable or bad file: every
   // fault of the file is found here, whatever rows are decoded later. Takes the result of a
   // Prefetch of the same file when the file is unchanged since.

@@ -8,6 +8,7 @@
 
 namespace tolvarn::platform {
 
+class BarBehaviour;
 class Form;
 
 enum class Orientation { Horizontal, Vertical };
@@ -32,8 +33,11 @@ class ScrollBar : public Control {
   void onChange(std::function<void()> handler);
 
  private:
+  // The backend's own state: its bar, which holds the bar's behaviour. The values and the
+  // notification are that behaviour's on every backend.
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  BarBehaviour& behaviour() const;
 };
 
 }  // namespace tolvarn::platform

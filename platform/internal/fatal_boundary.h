@@ -15,6 +15,12 @@ bool ReportInProgress();
 
 [[noreturn]] void ReportOutOfMemory(const char* notification);
 
+// The names of the pointer and menu notifications that more than one place raises, as a
+// report of exhausted memory names them, the same on every backend.
+inline constexpr const char* kMouseMoveNotification = "mouse move";
+inline constexpr const char* kMousePressNotification = "mouse press";
+inline constexpr const char* kMenuClickNotification = "menu click";
+
 // The one boundary where a notification enters the program's code. A failure is reported
 // and the program ends right here, at whatever depth of nested notifications it arose, so
 // nothing after the failing step runs and no exception crosses the toolkit's event loop.

@@ -58,15 +58,15 @@ void ReleaseReserve() { delete[] State().reserve.exchange(nullptr); }
 
 }  // namespace
 
-void SetReportTitle(std::string title) { State().title = std::move(title); }
-
-void NoteWindowShown() { State().windowShown = true; }
-
-void KeepReportReserve() {
-  if (State().reserve.load() == nullptr) {
-    State().reserve = new (std::nothrow) char[kReserveBytes];
+void SetUpReport(std::string title) {
+  ReportState& state = State();
+  state.title = std::move(title);
+  if (state.reserve.load() == nullptr) {
+    state.reserve = new (std::nothrow) char[kReserveBytes];
   }
 }
+
+void NoteWindowShown() { State().windowShown = true; }
 
 void ReportText(const char* text) { Report(text); }
 

@@ -4,16 +4,15 @@
 
 namespace tolvarn::platform {
 
-// The title of the report box, set once by the Application.
-void SetReportTitle(std::string title);
+// Set up once by every backend's Application, before anything can fail: the title of the
+// report box, and memory set aside that the report frees before it builds its box, so that
+// a failure for want of memory can still be shown. The memory is only reserved, never
+// touched.
+void SetUpReport(std::string title);
 
 // Called by each backend when it shows a window for the first time: from then on the
 // program has started, and a report gives no start-up advice.
 void NoteWindowShown();
-
-// Sets memory aside that the report frees before it builds its box, so that a failure for
-// want of memory can still be shown. The memory is only reserved, never touched.
-void KeepReportReserve();
 
 // Reports a failure that is not a FatalError (one of the window system's own) as the line
 // given, and ends the program.

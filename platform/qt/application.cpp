@@ -63,8 +63,7 @@ struct Application::Impl {
 };
 
 Application::Application(int& argc, char** argv, std::string reportTitle) {
-  SetReportTitle(std::move(reportTitle));
-  KeepReportReserve();
+  SetUpReport(std::move(reportTitle));
   qt::CatchToolkitMessages();
   qt::RequireFilesForToolkit();
   {

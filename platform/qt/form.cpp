@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/control.h"
-#include "platform/internal/fatal_boundary.h"
 #include "platform/internal/fatal_report.h"
+#include "platform/internal/form_notifications.h"
 #include "platform/internal/geometry.h"
 #include "platform/qt/font_set_up.h"
 #include "platform/qt/qt_access.h"
@@ -46,8 +46,7 @@ class FormWindow : public QMainWindow {
   void showForm();
   void sizeMaybeChanged();
 
-  std::function<void()> loadHandler;
-  std::function<void()> resizeHandler;
+  FormNotifications notifications;
   QPointer<QWidget> firstFocus;
 
  protected:
@@ -55,14 +54,10 @@ class FormWindow : public QMainWindow {
   void changeEvent(QEvent* event) override;
 
  private:
-  Qt::WindowStates sizeStates() const;
+  FormExtent extent() const;
 
   ClientArea* client_;
   QSize initialClientSize_;
-  bool loaded_ = false;
-  bool shown_ = false;
-  QSize notifiedSize_;
-  Qt::WindowStates notifiedStates_;
 };
 
 ClientArea::ClientArea(FormWindow* window) : QWidget(window), window_(window) {}
@@ -81,11 +76,8 @@ FormWindow::FormWindow(const QString& caption, QSize clientSize)
 }
 
 void FormWindow::showForm() {
-  if (!loaded_) {
-    loaded_ = true;
-    Notify("load", loadHandler);
-  }
-  if (!shown_) {
+  notifications.raiseLoadOnce();
+  if (!notifications.shown()) {
     // The menus are in place by now, so the menu bar's height is known: the client area
     // starts at the size the form was built with.
     const int width = initialClientSize_.width();
@@ -100,37 +92,24 @@ void FormWindow::showForm() {
   show();
 }
 
-Qt::WindowStates FormWindow::sizeStates() const {
-  return windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+FormExtent FormWindow::extent() const {
+  const Qt::WindowStates states = windowState();
+  return {client_->width(), client_->height(), states.testFlag(Qt::WindowMinimized),
+          states.testFlag(Qt::WindowMaximized), states.testFlag(Qt::WindowFullScreen)};
 }
 
-void FormWindow::sizeMaybeChanged() {
-  if (!shown_) {
-    return;
-  }
-  const QSize size = client_->size();
-  const Qt::WindowStates states = sizeStates();
-  if (size == notifiedSize_ && states == notifiedStates_) {
-    return;
-  }
-  notifiedSize_ = size;
-  notifiedStates_ = states;
-  Notify("size", resizeHandler);
-}
+void FormWindow::sizeMaybeChanged() { notifications.raiseSizeOnChange(extent()); }
 
 void FormWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (shown_) {
+  if (notifications.shown()) {
     return;
   }
-  shown_ = true;
   NoteWindowShown();
   if (firstFocus != nullptr && focusWidget() == nullptr) {
     firstFocus->setFocus(Qt::OtherFocusReason);
   }
-  notifiedSize_ = client_->size();
-  notifiedStates_ = sizeStates();
-  Notify("size", resizeHandler);
+  notifications.raiseSizeAtShow(extent());
 }
 
 void FormWindow::changeEvent(QEvent* event) {
@@ -165,13 +144,7 @@ bool Form::isMinimised() const { return native_->window->isMinimized(); }
 
 std::string Form::caption() const { return native_->window->windowTitle().toStdString(); }
 
-void Form::onLoad(std::function<void()> handler) {
-  native_->window->loadHandler = std::move(handler);
-}
-
-void Form::onResize(std::function<void()> handler) {
-  native_->window->resizeHandler = std::move(handler);
-}
+FormNotifications& Form::notifications() const { return native_->window->notifications; }
 
 void Form::show() { native_->window->showForm(); }
 

@@ -88,7 +88,7 @@ MenuItemArray::MenuItemArray(Menu& menu, const std::vector<std::string_view>& ca
       // Qt toggles a checkable item on a click; the program alone sets the marks.
       native->actions[static_cast<std::size_t>(index)]->setChecked(
           native->checked[static_cast<std::size_t>(index)]);
-      Notify("menu click", native->click, index);
+      Notify(kMenuClickNotification, native->click, index);
     });
     native->actions.emplace_back(action);
     native->checked.push_back(false);

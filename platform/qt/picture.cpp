@@ -41,13 +41,6 @@ void DecodeRest(const Picture::Native& native) {
 
 }  // namespace
 
-Picture::Picture() = default;
-Picture::~Picture() = default;
-Picture::Picture(const Picture&) = default;
-Picture& Picture::operator=(const Picture&) = default;
-Picture::Picture(Picture&&) noexcept = default;
-Picture& Picture::operator=(Picture&&) noexcept = default;
-
 Picture Picture::decode(const std::string& fileName) {
   qt::StagedImage staged = qt::ReadImageInStages(fileName);
   Picture result;

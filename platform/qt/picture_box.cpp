@@ -16,9 +16,11 @@
 #include "bmp/pixel_buffer.h"
 #include "catalogue/fatal_error.h"
 #include "platform/form.h"
+#include "platform/internal/canvas_pixel.h"
 #include "platform/internal/device_pixels.h"
 #include "platform/internal/fatal_boundary.h"
 #include "platform/internal/picture_drawing.h"
+#include "platform/internal/picture_reach.h"
 #include "platform/qt/qt_access.h"
 #include "platform/qt/wheel_scroll.h"
 #include "platform/scroll_bar.h"
@@ -122,9 +124,7 @@ class PictureBoxWidget : public QFrame {
     placed_ = placement();
     const int visibleWidth = innerWidth();
     const int visibleHeight = innerHeight();
-    // Far beyond the inner area, and NaN anywhere, nothing of the picture can show.
-    constexpr float kFar = 1e9f;
-    if (visibleWidth == 0 || visibleHeight == 0 || !(std::abs(x) < kFar) || !(std::abs(y) < kFar)) {
+    if (!PictureCanShow(visibleWidth, visibleHeight, x, y)) {
       return;
     }
     // The picture's rows inside the clip, and one more each side for a position between
@@ -149,12 +149,7 @@ class PictureBoxWidget : public QFrame {
   }
 
   std::uint32_t canvasPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= innerWidth() || y >= innerHeight()) {
-      throw FatalError(ErrorKind::IndexOutOfRange,
-                       "canvas pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                           ") is outside the inner area of " + std::to_string(innerWidth()) +
-                           " by " + std::to_string(innerHeight()) + " pixels");
-    }
+    CheckCanvasPixel(x, y, innerWidth(), innerHeight());
     // The first device pixel that shows the inner pixel.
     const std::int64_t deviceX = FirstDeviceShowing(placed_.columns, x, 0.0f);
     const std::int64_t deviceY = FirstDeviceShowing(placed_.rows, y, 0.0f);
@@ -203,8 +198,8 @@ class PictureBoxWidget : public QFrame {
     if (event->buttons() == Qt::NoButton && !isInside(at)) {
       return;
     }
-    Notify("mouse move", mouseMove, ButtonsHeld(event->buttons()), KeyState(event->modifiers()),
-           static_cast<float>(at.x()), static_cast<float>(at.y()));
+    Notify(kMouseMoveNotification, mouseMove, ButtonsHeld(event->buttons()),
+           KeyState(event->modifiers()), static_cast<float>(at.x()), static_cast<float>(at.y()));
   }
 
   void mousePressEvent(QMouseEvent* event) override {
@@ -213,8 +208,8 @@ class PictureBoxWidget : public QFrame {
     if (code == 0 || !isInside(at)) {
       return;
     }
-    Notify("mouse press", mouseDown, code, KeyState(event->modifiers()), static_cast<float>(at.x()),
-           static_cast<float>(at.y()));
+    Notify(kMousePressNotification, mouseDown, code, KeyState(event->modifiers()),
+           static_cast<float>(at.x()), static_cast<float>(at.y()));
   }
 
   void wheelEvent(QWheelEvent* event) override {

@@ -18,8 +18,7 @@ struct Application::Impl {};
 
 Application::Application(int& /*argc*/, char** /*argv*/, std::string reportTitle)
     : impl_(std::make_unique<Impl>()) {
-  SetReportTitle(std::move(reportTitle));
-  KeepReportReserve();
+  SetUpReport(std::move(reportTitle));
 }
 
 Application::~Application() = default;

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/internal/fatal_boundary.h"
 #include "platform/internal/fatal_report.h"
+#include "platform/internal/form_notifications.h"
 #include "platform/internal/geometry.h"
 #include "platform/web/page_calls.h"
 #include "platform/web/web_access.h"
@@ -21,35 +21,19 @@ struct Form::Native {
   std::string caption;
   int askedWidth = 0;
   int askedHeight = 0;
-  std::function<void()> load;
-  std::function<void()> resize;
-  bool loaded = false;
-  bool shown = false;
+  FormNotifications notifications;
   int firstFocus = 0;
-  // The state the last size notification was raised for.
-  int clientWidth = 0;
-  int clientHeight = 0;
-  bool hidden = false;
-
-  // Raises the size notification when the size or the minimised state has changed.
-  void resized() {
-    const int width = tolvarn_page_client_width();
-    const int height = tolvarn_page_client_height();
-    const bool nowHidden = tolvarn_page_is_hidden() != 0;
-    if (width == clientWidth && height == clientHeight && nowHidden == hidden) {
-      return;
-    }
-    clientWidth = width;
-    clientHeight = height;
-    hidden = nowHidden;
-    Notify("size", resize);
-  }
 };
 
 namespace {
 
 // The page holds one form; the browser's resize events go to it.
 Form::Native* thePage = nullptr;
+
+FormExtent PageExtent() {
+  return {tolvarn_page_client_width(), tolvarn_page_client_height(), tolvarn_page_is_hidden() != 0,
+          false, false};
+}
 
 }  // namespace
 
@@ -88,25 +72,16 @@ bool Form::isMinimised() const { return tolvarn_page_is_hidden() != 0; }
 
 std::string Form::caption() const { return native_->caption; }
 
-void Form::onLoad(std::function<void()> handler) { native_->load = std::move(handler); }
-
-void Form::onResize(std::function<void()> handler) { native_->resize = std::move(handler); }
+FormNotifications& Form::notifications() const { return native_->notifications; }
 
 void Form::show() {
-  if (!native_->loaded) {
-    native_->loaded = true;
-    Notify("load", native_->load);
-  }
-  if (native_->shown) {
+  native_->notifications.raiseLoadOnce();
+  if (native_->notifications.shown()) {
     return;
   }
-  native_->shown = true;
   tolvarn_page_show_form(native_->firstFocus);
   NoteWindowShown();
-  native_->clientWidth = tolvarn_page_client_width();
-  native_->clientHeight = tolvarn_page_client_height();
-  native_->hidden = tolvarn_page_is_hidden() != 0;
-  Notify("size", native_->resize);
+  native_->notifications.raiseSizeAtShow(PageExtent());
 }
 
 void Form::setTabOrder(std::initializer_list<const Control*> order) {
@@ -122,7 +97,7 @@ void Form::setTabOrder(std::initializer_list<const Control*> order) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void tolvarn_web_form_resized() {
   using tolvarn::platform::thePage;
-  if (thePage != nullptr && thePage->shown) {
-    thePage->resized();
+  if (thePage != nullptr) {
+    thePage->notifications.raiseSizeOnChange(tolvarn::platform::PageExtent());
   }
 }

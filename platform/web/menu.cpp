@@ -60,5 +60,6 @@ void MenuItemArray::onClick(std::function<void(std::int16_t index)> handler) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void tolvarn_web_menu_click(std::uintptr_t array, int index) {
   const auto* native = reinterpret_cast<tolvarn::platform::MenuItemArray::Native*>(array);
-  tolvarn::platform::Notify("click", native->click, static_cast<std::int16_t>(index));
+  tolvarn::platform::Notify(tolvarn::platform::kMenuClickNotification, native->click,
+                            static_cast<std::int16_t>(index));
 }

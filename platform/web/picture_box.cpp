@@ -11,8 +11,10 @@
 
 #include "catalogue/fatal_error.h"
 #include "platform/form.h"
+#include "platform/internal/canvas_pixel.h"
 #include "platform/internal/fatal_boundary.h"
 #include "platform/internal/picture_pixels.h"
+#include "platform/internal/picture_reach.h"
 #include "platform/internal/wheel_notches.h"
 #include "platform/scroll_bar.h"
 #include "platform/web/page_calls.h"
@@ -120,9 +122,7 @@ struct Box {
     if (canvas.cover(innerWidth, innerHeight)) {
       show(0, 0, canvas.width(), canvas.height());
     }
-    // Far beyond the inner area, and NaN anywhere, nothing of the picture can show.
-    constexpr float kFar = 1e9f;
-    if (innerWidth == 0 || innerHeight == 0 || !(std::abs(x) < kFar) || !(std::abs(y) < kFar)) {
+    if (!PictureCanShow(innerWidth, innerHeight, x, y)) {
       return;
     }
     const double left = std::round(x);
@@ -194,12 +194,7 @@ void PictureBox::paintPicture(const Picture& picture, float x, float y) {
 }
 
 std::uint32_t PictureBox::canvasPixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= innerWidth() || y >= innerHeight()) {
-    throw FatalError(ErrorKind::IndexOutOfRange,
-                     "canvas pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                         ") is outside the inner area of " + std::to_string(innerWidth()) + " by " +
-                         std::to_string(innerHeight()) + " pixels");
-  }
+  CheckCanvasPixel(x, y, innerWidth(), innerHeight());
   if (x >= impl_->box.canvas.width() || y >= impl_->box.canvas.height()) {
     return kBackground;
   }
@@ -224,9 +219,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tolvarn_web_mouse(std::uintptr_t box, int k
   const auto buttons = tolvarn::platform::Held(button);
   const auto keys = static_cast<std::int16_t>(shift & 7);
   if (kind == 0) {
-    tolvarn::platform::Notify("mouse move", impl->mouseMove, buttons, keys, x, y);
+    tolvarn::platform::Notify(tolvarn::platform::kMouseMoveNotification, impl->mouseMove, buttons,
+                              keys, x, y);
   } else {
-    tolvarn::platform::Notify("mouse down", impl->mouseDown, buttons, keys, x, y);
+    tolvarn::platform::Notify(tolvarn::platform::kMousePressNotification, impl->mouseDown, buttons,
+                              keys, x, y);
   }
 }
 

@@ -24,7 +24,7 @@ struct Application::Impl {};
 // Windows hands its command line to the program in its own way; nothing here reads it.
 Application::Application(int& /*argc*/, char** /*argv*/, std::string reportTitle)
     : impl_(std::make_unique<Impl>()) {
-  SetReportTitle(std::move(reportTitle));
+  SetUpReport(std::move(reportTitle));
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(controls);
   controls.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES;

@@ -7,7 +7,6 @@
 
 #include "catalogue/fatal_error.h"
 #include "platform/control.h"
-#include "platform/internal/fatal_boundary.h"
 #include "platform/internal/fatal_report.h"
 #include "platform/internal/geometry.h"
 #include "platform/win32/win32_access.h"
@@ -97,30 +96,16 @@ bool IsLabel(HWND control) {
   return lstrcmpiW(name, L"Static") == 0;
 }
 
-// Raises the size notification when the client size or the minimised or maximised state
-// differs from what the last one saw.
-void SizeMaybeChanged(Form::Native& form) {
-  if (!form.shown) {
-    return;
-  }
-  const SIZE size = ClientSize(form.window);
-  const bool minimised = IsIconic(form.window) != FALSE;
-  const bool maximised = IsZoomed(form.window) != FALSE;
-  if (size.cx == form.notifiedSize.cx && size.cy == form.notifiedSize.cy &&
-      minimised == form.notifiedMinimised && maximised == form.notifiedMaximised) {
-    return;
-  }
-  form.notifiedSize = size;
-  form.notifiedMinimised = minimised;
-  form.notifiedMaximised = maximised;
-  Notify("size", form.resizeHandler);
+FormExtent ExtentOf(HWND window) {
+  const SIZE size = ClientSize(window);
+  return {size.cx, size.cy, IsIconic(window) != FALSE, IsZoomed(window) != FALSE, false};
 }
 
 LRESULT HandleMessage(Form::Native& form, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND window = form.window;
   switch (message) {
     case WM_SIZE:
-      SizeMaybeChanged(form);
+      form.notifications.raiseSizeOnChange(ExtentOf(form.window));
       return 0;
     case WM_COMMAND:
       // Menu items only; IDOK and IDCANCEL from the keyboard and the menu bar's own item
@@ -260,17 +245,12 @@ bool Form::isMinimised() const { return IsIconic(native_->window) != FALSE; }
 
 std::string Form::caption() const { return win32::WindowText(native_->window); }
 
-void Form::onLoad(std::function<void()> handler) { native_->loadHandler = std::move(handler); }
-
-void Form::onResize(std::function<void()> handler) { native_->resizeHandler = std::move(handler); }
+FormNotifications& Form::notifications() const { return native_->notifications; }
 
 void Form::show() {
   Native& form = *native_;
-  if (!form.loaded) {
-    form.loaded = true;
-    Notify("load", form.loadHandler);
-  }
-  if (form.shown) {
+  form.notifications.raiseLoadOnce();
+  if (form.notifications.shown()) {
     ShowWindow(form.window, SW_SHOWNORMAL);
     return;
   }
@@ -286,12 +266,8 @@ void Form::show() {
     form.lastFocus = form.tabOrder.front();
     SetFocus(form.lastFocus);
   }
-  form.shown = true;
   NoteWindowShown();
-  form.notifiedSize = ClientSize(form.window);
-  form.notifiedMinimised = IsIconic(form.window) != FALSE;
-  form.notifiedMaximised = IsZoomed(form.window) != FALSE;
-  Notify("size", form.resizeHandler);
+  form.notifications.raiseSizeAtShow(ExtentOf(form.window));
 }
 
 void Form::setTabOrder(std::initializer_list<const Control*> order) {

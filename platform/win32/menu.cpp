@@ -101,8 +101,8 @@ MenuItemArray::MenuItemArray(Menu& menu, const std::vector<std::string_view>& ca
   for (std::string_view caption : captions) {
     const auto index = static_cast<std::int16_t>(native->commands.size());
     // The system sets no check mark on a click: the program alone sets them.
-    const UINT command =
-        native->form->addCommand([native, index] { Notify("menu click", native->click, index); });
+    const UINT command = native->form->addCommand(
+        [native, index] { Notify(kMenuClickNotification, native->click, index); });
     native->commands.push_back(command);
     if (!AppendMenuW(native->popup, MF_STRING, command, win32::Widen(caption).c_str())) {
       throw FatalError(ErrorKind::OutOfMemory,

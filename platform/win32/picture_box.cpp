@@ -10,10 +10,12 @@
 
 #include "catalogue/fatal_error.h"
 #include "platform/form.h"
+#include "platform/internal/canvas_pixel.h"
 #include "platform/internal/device_pixels.h"
 #include "platform/internal/fatal_boundary.h"
 #include "platform/internal/picture_drawing.h"
 #include "platform/internal/picture_pixels.h"
+#include "platform/internal/picture_reach.h"
 #include "platform/internal/wheel_notches.h"
 #include "platform/scroll_bar.h"
 #include "platform/win32/device_scale.h"
@@ -188,9 +190,7 @@ class PictureBoxWindow {
     const int innerWidth = client.right;
     const int innerHeight = client.bottom;
     canvas_.cover(innerWidth, innerHeight);
-    // Far beyond the inner area, and NaN anywhere, nothing of the picture can show.
-    constexpr float kFar = 1e9f;
-    if (innerWidth == 0 || innerHeight == 0 || !(std::abs(x) < kFar) || !(std::abs(y) < kFar)) {
+    if (!PictureCanShow(innerWidth, innerHeight, x, y)) {
       return;
     }
     GdiFlush();
@@ -202,12 +202,7 @@ class PictureBoxWindow {
   }
 
   std::uint32_t canvasPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= innerWidth() || y >= innerHeight()) {
-      throw FatalError(ErrorKind::IndexOutOfRange,
-                       "canvas pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                           ") is outside the inner area of " + std::to_string(innerWidth()) +
-                           " by " + std::to_string(innerHeight()) + " pixels");
-    }
+    CheckCanvasPixel(x, y, innerWidth(), innerHeight());
     const int deviceX = static_cast<int>(std::floor(x * scale_));
     const int deviceY = static_cast<int>(std::floor(y * scale_));
     if (deviceX >= canvas_.width() || deviceY >= canvas_.height()) {
@@ -330,7 +325,7 @@ LRESULT PictureBoxWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       onPaint();
       return 0;
     case WM_MOUSEMOVE:
-      Notify("mouse move", mouseMove, ButtonsHeld(wParam), KeyState(wParam),
+      Notify(kMouseMoveNotification, mouseMove, ButtonsHeld(wParam), KeyState(wParam),
              logical(GET_X_LPARAM(lParam)), logical(GET_Y_LPARAM(lParam)));
       return 0;
     case WM_LBUTTONDOWN:
@@ -423,8 +418,8 @@ void PictureBoxWindow::onPress(std::int16_t button, WPARAM wParam, LPARAM lParam
   if (kind_ == PictureBox::Kind::Viewport) {
     SetFocus(window_);
   }
-  Notify("mouse press", mouseDown, button, KeyState(wParam), logical(GET_X_LPARAM(lParam)),
-         logical(GET_Y_LPARAM(lParam)));
+  Notify(kMousePressNotification, mouseDown, button, KeyState(wParam),
+         logical(GET_X_LPARAM(lParam)), logical(GET_Y_LPARAM(lParam)));
   // Moves while a button is held are reported even outside the box. A handler that ran a
   // modal loop (the message box) may have seen the button go up already; holding the
   // pointer then would keep it from every other window.

@@ -154,13 +154,6 @@ ScrollBar::ScrollBar(Form& form, Orientation orientation)
 
 ScrollBar::~ScrollBar() = default;
 
-std::int16_t ScrollBar::min() const { return impl_->bar.behaviour.range.minimum; }
-std::int16_t ScrollBar::max() const { return impl_->bar.behaviour.range.maximum; }
-std::int16_t ScrollBar::value() const { return impl_->bar.behaviour.range.current; }
-void ScrollBar::setMax(std::int16_t max) { impl_->bar.behaviour.changeMax(max); }
-void ScrollBar::setValue(std::int16_t value) { impl_->bar.behaviour.changeValue(value); }
-void ScrollBar::onChange(std::function<void()> handler) {
-  impl_->bar.behaviour.change = std::move(handler);
-}
+BarBehaviour& ScrollBar::behaviour() const { return impl_->bar.behaviour; }
 
 }  // namespace tolvarn::platform

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/form.h"
+#include "platform/internal/form_notifications.h"
 
 namespace tolvarn::platform {
 
@@ -19,16 +20,8 @@ struct Form::Native {
   // The client area at start-up, in logical pixels.
   SIZE initialClient{};
 
-  std::function<void()> loadHandler;
-  std::function<void()> resizeHandler;
-  bool loaded = false;
-  bool shown = false;
+  FormNotifications notifications;
   bool destroying = false;
-  // What the last size notification saw: the client size and the minimised and
-  // maximised states.
-  SIZE notifiedSize{};
-  bool notifiedMinimised = false;
-  bool notifiedMaximised = false;
 
   // The controls that the Tab key visits, in order, and the one that last had the focus.
   std::vector<HWND> tabOrder;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -242,6 +243,33 @@ TEST(PictureBox, PaintDrawsOverTheCanvasClippedWithoutClearing) {
   EXPECT_THROW(view.viewport.canvasPixel(0, 12), FatalError);
   EXPECT_THROW(view.viewport.canvasPixel(0, -1), FatalError);
   EXPECT_THROW(view.viewport.canvasPixel(-1, 0), FatalError);
+}
+
+// A picture a billion pixels or more away, or at a NaN position, can show nothing: the canvas
+// keeps what it showed, whatever the other coordinate.
+TEST(PictureBox, PaintFromFarAwayOrAtNaNDrawsNothing) {
+  const Fixtures fixtures;
+  ViewportOnForm view(12, 8);
+  ShowAndActivate(view.form);
+  const Pattern pattern{16, 12, 0x3C3C3C};
+  const Picture picture = fixtures.Load(pattern);
+  view.viewport.paintPicture(picture, -2, -3);
+  Expected expected = Filled(12, 8, CanvasBackground(view.viewport));
+  DrawOver(expected, pattern, -2, -3);
+
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  struct Place {
+    float x;
+    float y;
+  };
+  for (const Place place : {Place{1e9f, 0}, Place{-1e9f, 0}, Place{0, 1e9f}, Place{0, -1e9f},
+                            Place{3e38f, -3e38f}, Place{-kInfinity, 0}, Place{0, kInfinity},
+                            Place{kNaN, 0}, Place{0, kNaN}, Place{kNaN, kNaN}}) {
+    SCOPED_TRACE("picture at (" + std::to_string(place.x) + ", " + std::to_string(place.y) + ")");
+    view.viewport.paintPicture(picture, place.x, place.y);
+    ExpectShows(view.viewport, expected);
+  }
 }
 
 TEST(PictureBox, CanvasDrawnBeforeTheFirstShowIsKeptAcrossBeingCovered) {

@@ -1,20 +1,15 @@
-#include "platform/picture.h"
+// Picture's own members for a backend that holds a picture as the codec decoded it
+// (picture_pixels.h): that backend decodes every picture whole.
+
+#include "platform/internal/picture_pixels.h"
 
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "bmp/bmp_file.h"
-#include "platform/internal/picture_pixels.h"
+#include "platform/picture.h"
 
 namespace tolvarn::platform {
-
-Picture::Picture() = default;
-Picture::~Picture() = default;
-Picture::Picture(const Picture&) = default;
-Picture& Picture::operator=(const Picture&) = default;
-Picture::Picture(Picture&&) noexcept = default;
-Picture& Picture::operator=(Picture&&) noexcept = default;
 
 Picture Picture::decode(const std::string& fileName) {
   Picture result;
@@ -22,7 +17,6 @@ Picture Picture::decode(const std::string& fileName) {
   return result;
 }
 
-// This backend decodes every picture whole.
 Picture Picture::decodeWhole(const std::string& fileName) { return decode(fileName); }
 
 bool Picture::isNull() const { return native_ == nullptr; }
