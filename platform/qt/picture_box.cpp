@@ -11,11 +11,10 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <string>
 
 #include "bmp/pixel_buffer.h"
-#include "catalogue/fatal_error.h"
 #include "platform/form.h"
+#include "platform/internal/canvas_growth.h"
 #include "platform/internal/canvas_pixel.h"
 #include "platform/internal/device_pixels.h"
 #include "platform/internal/fatal_boundary.h"
@@ -259,17 +258,16 @@ class PictureBoxWidget : public QFrame {
         canvas_.height() >= needHeight) {
       return;
     }
-    int width = needWidth;
-    int height = needHeight;
+    // What the canvas held, in device pixels at the ratio now.
+    CanvasSize had;
     if (!canvas_.isNull()) {
       const QSizeF old = canvas_.deviceIndependentSize() * ratio;
-      width = std::max(width, static_cast<int>(std::ceil(old.width())));
-      height = std::max(height, static_cast<int>(std::ceil(old.height())));
+      had = {static_cast<int>(std::ceil(old.width())), static_cast<int>(std::ceil(old.height()))};
     }
-    QImage grown = NewCanvas(std::max(width, 1), std::max(height, 1));
+    const CanvasSize size = GrownCanvas(had, {needWidth, needHeight});
+    QImage grown = NewCanvas(size.width, size.height);
     if (grown.isNull()) {
-      throw FatalError(ErrorKind::OutOfMemory, "no room for a canvas of " + std::to_string(width) +
-                                                   " by " + std::to_string(height) + " pixels");
+      throw NoRoomForCanvas(size);
     }
     grown.setDevicePixelRatio(ratio);
     grown.fill(background());

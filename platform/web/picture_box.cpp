@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <string>
+#include <new>
 #include <utility>
 #include <vector>
 
-#include "catalogue/fatal_error.h"
 #include "platform/form.h"
+#include "platform/internal/canvas_growth.h"
 #include "platform/internal/canvas_pixel.h"
 #include "platform/internal/fatal_boundary.h"
 #include "platform/internal/picture_pixels.h"
@@ -56,15 +56,13 @@ class Canvas {
     if (needWidth <= width_ && needHeight <= height_) {
       return false;
     }
-    const int width = std::max({width_, needWidth, 1});
-    const int height = std::max({height_, needHeight, 1});
+    const auto [width, height] = GrownCanvas({width_, height_}, {needWidth, needHeight});
     std::vector<std::uint32_t> grown;
     try {
       grown.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
                    ToCanvas(kBackground));
     } catch (const std::bad_alloc&) {
-      throw FatalError(ErrorKind::OutOfMemory, "no room for a canvas of " + std::to_string(width) +
-                                                   " by " + std::to_string(height) + " pixels");
+      throw NoRoomForCanvas({width, height});
     }
     for (int y = 0; y < height_; ++y) {
       std::copy(row(y), row(y) + width_,

@@ -10,6 +10,7 @@
 
 #include "catalogue/fatal_error.h"
 #include "platform/form.h"
+#include "platform/internal/canvas_growth.h"
 #include "platform/internal/canvas_pixel.h"
 #include "platform/internal/device_pixels.h"
 #include "platform/internal/fatal_boundary.h"
@@ -92,8 +93,7 @@ class Canvas {
     if (needWidth <= width_ && needHeight <= height_) {
       return;
     }
-    const int width = std::max({width_, needWidth, 1});
-    const int height = std::max({height_, needHeight, 1});
+    const auto [width, height] = GrownCanvas({width_, height_}, {needWidth, needHeight});
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
@@ -108,8 +108,7 @@ class Canvas {
       if (bitmap != nullptr) {
         DeleteObject(bitmap);
       }
-      throw FatalError(ErrorKind::OutOfMemory, "no room for a canvas of " + std::to_string(width) +
-                                                   " by " + std::to_string(height) + " pixels");
+      throw NoRoomForCanvas({width, height});
     }
     GdiFlush();
     auto* grown = static_cast<std::uint32_t*>(bits);

@@ -33,8 +33,6 @@ using namespace tolvarn::testing;
 
 constexpr float kClientWidth = 11415.0f;  // 761 pixels
 constexpr float kClientHeight = 7935.0f;  // 529 pixels
-// The largest position or length in pixels that every backend's native controls take.
-constexpr int kLargest = (1 << 24) - 1;
 constexpr char kCaption[] =
     "Tolvarn teleport location tool (Gr\xC3\xBC\xC3\x9F"
     "e & more)";

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -315,6 +316,19 @@ TEST(PictureBox, CanvasGrowsWithTheBackgroundAndKeepsItsDrawing) {
   view.viewport.paintPicture(fixtures.Load(second, "second.bmp"), 20, 15);
   DrawOver(expected, second, 20, 15);
   ExpectShows(view.viewport, expected);
+
+  // Wider and lower at once, then a paint that needs the width: the canvas grows wider and
+  // keeps the rows below the lower height.
+  view.Resize(40, 5);
+  const Pattern third{6, 5, 0x303132};
+  view.viewport.paintPicture(fixtures.Load(third, "third.bmp"), 34, 0);
+  view.Resize(40, 25);
+  Expected wider = Filled(40, 25, CanvasBackground(view.viewport));
+  for (std::size_t y = 0; y < expected.size(); ++y) {
+    std::copy(expected[y].begin(), expected[y].end(), wider[y].begin());
+  }
+  DrawOver(wider, third, 34, 0);
+  ExpectShows(view.viewport, wider);
 }
 
 struct MouseSeen {
