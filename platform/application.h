@@ -14,6 +14,10 @@ namespace tolvarn::platform {
 // carries the program's icon where the program has one built in: on Qt the resources
 // ":/program-icon/SIZE.rgba" (8-bit RGBA pixels, row by row) for SIZE 16, 32, 48 and 64; on
 // Win32 the icon resource 1.
+//
+// On Qt a helper thread reads the process's environment from the end of the constructor
+// until the first form is shown, or this object ends: nothing may set or remove an
+// environment variable in that time, since the C library's getenv is not safe against it.
 class Application {
  public:
   Application(int& argc, char** argv, std::string reportTitle);

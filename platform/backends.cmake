@@ -33,7 +33,7 @@ set(tolvarn_shared_parts_web picture.h=internal/picture_pixels.cpp)
 # Per backend, regular expressions over the names its files include in angle brackets:
 # its toolkit's headers, which no other code may include, and the system's headers it uses
 # besides the standard library.
-set(tolvarn_toolkit_headers_qt "^(Q|fontconfig/)")
+set(tolvarn_toolkit_headers_qt "^Q")
 set(tolvarn_system_headers_qt "^(fcntl|unistd|sys/resource)\\.h$")
 set(tolvarn_toolkit_headers_win32 "^(windows|winuser|wingdi|commctrl|shellapi|windowsx)\\.h$")
 set(tolvarn_system_headers_win32 "")

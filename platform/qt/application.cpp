@@ -67,13 +67,12 @@ Application::Application(int& argc, char** argv, std::string reportTitle) {
   qt::CatchToolkitMessages();
   qt::RequireFilesForToolkit();
   {
-    // Set before the font set-up's thread starts, so that no thread reads the environment
-    // while it grows.
     const qt::ToolkitStartUpEnvironment environment;
-    qt::StartFontSetUp();
     impl_ = std::make_unique<Impl>(argc, argv);
   }
-  qt::ContinueFontSetUp();
+  // Only now is the environment final: Qt writes it while its application object is made
+  // (the X11 plugin removes DESKTOP_STARTUP_ID), and the object above gives a variable back.
+  qt::StartFontSetUp();
   SetProgramIcon();
   QApplication::setStyle(new qt::DeferredIconStyle(QApplication::style()->name()));
   qt::ToolkitStarted();

@@ -1,12 +1,9 @@
 #include "platform/qt/font_set_up.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <QFontDatabase>
 #include <QStringList>
 #include <future>
 #include <system_error>
-#include <utility>
 
 #include "platform/internal/run_ahead.h"
 
@@ -30,28 +27,11 @@ void StartFontSetUp() {
     return;
   }
   try {
-    FontSetUp() = std::async(std::launch::async, [] { FcInit(); });
+    // The toolkit's list of the system's fonts, which reads the font configuration first;
+    // the font database may be used from any thread.
+    FontSetUp() = std::async(std::launch::async, [] { QFontDatabase::families(); });
   } catch (const std::system_error&) {
     // No thread to be had: the toolkit reads the configuration itself when it needs it.
-  }
-}
-
-void ContinueFontSetUp() {
-  if (!FontSetUp().valid()) {
-    return;
-  }
-  std::future<void> configuration = std::move(FontSetUp());
-  try {
-    FontSetUp() =
-        std::async(std::launch::async, [configuration = std::move(configuration)]() mutable {
-          configuration.get();
-          // The toolkit's list of the system's fonts; the font database may be used from any
-          // thread.
-          QFontDatabase::families();
-        });
-  } catch (const std::system_error&) {
-    // No second thread to be had: the configuration was read by the time the first one was
-    // let go, and the toolkit lists the fonts itself.
   }
 }
 

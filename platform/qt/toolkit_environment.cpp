@@ -96,7 +96,8 @@ ToolkitStartUpEnvironment::ToolkitStartUpEnvironment() {
   }
 }
 
-// Threads run by now. Giving a variable that exists a new value replaces one pointer of the
+// Qt's threads run by now, and the D-Bus library reads the environment on one of them
+// without Qt's lock. Giving a variable that exists a new value replaces one pointer of the
 // environment, which a thread reading it at the same moment sees whole, old or new; so the
 // folder goes back by value, Qt's default included, never by removing the variable.
 ToolkitStartUpEnvironment::~ToolkitStartUpEnvironment() {

@@ -9,8 +9,9 @@ namespace tolvarn::platform::qt {
 inline constexpr char kUncreatableFolder[] = "/dev/null";
 
 // The variables that Qt reads while its application object is made, set before any thread
-// that reads the environment starts (the prefetch of level 0 reads none), so that Qt writes
-// no file and every failure of its start-up reaches the report:
+// that reads the environment starts (the prefetch of level 0 reads none; the font set-up
+// starts after this object ends), so that Qt writes no file and every failure of its
+// start-up reaches the report:
 // - Qt's GLib event loop ends the program by a trap when no file descriptor is left, where
 //   Qt's own loop says so in a fatal message; and where few descriptors may be open, Qt
 //   draws without shared memory, whose descriptors it may wait for in vain;

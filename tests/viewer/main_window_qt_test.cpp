@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "platform/application.h"
+#include "platform/qt/font_set_up.h"
 #include "platform/qt/qt_access.h"
 #include "tests/viewer/map_files.h"
 #include "viewer/main_window.h"
@@ -93,6 +94,9 @@ void MainWindowTest::menuBarHoldsTheLevelItems() {
 
 int main(int argc, char** argv) {
   tolvarn::platform::Application app(argc, argv, "Tolvarn teleport location tool");
+  // Qt Test sets a variable of the environment as it starts, which the font set-up's thread
+  // must not be reading at that moment.
+  qt::AwaitFontSetUp();
   MainWindowTest test;
   return QTest::qExec(&test, argc, argv);
 }

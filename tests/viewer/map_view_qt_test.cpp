@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/qt/font_set_up.h"
 #include "platform/qt/qt_access.h"
 #include "tests/viewer/canvas_check.h"
 #include "tests/viewer/map_files.h"
@@ -88,6 +89,9 @@ void MapViewQtTest::rowsNoViewNeededYetShowDecoded() {
 
 int main(int argc, char** argv) {
   tolvarn::platform::Application app(argc, argv, "Tolvarn teleport location tool");
+  // Qt Test sets a variable of the environment as it starts, which the font set-up's thread
+  // must not be reading at that moment.
+  qt::AwaitFontSetUp();
   MapViewQtTest test;
   return QTest::qExec(&test, argc, argv);
 }
