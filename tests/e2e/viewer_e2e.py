@@ -147,19 +147,31 @@ def expect_view(ctx, viewer, window, picture, what, scroll=(0, 0)):
 
 
 def expect_status_line_at_bottom(ctx, viewer, window):
-    """The status line fills the bottom 17 pixels of the client area, edge to edge."""
+    """The status line fills the bottom 17 pixels of the client area, edge to edge, once the
+    window has drawn it: the viewport may reach the screen before the status line does."""
     session = viewer.session
-    cx, cy, cw, ch = viewer.client(window)
-    shot = session.screenshot()
-    # Right of its text the status line is its bare background; the empty square right of
-    # the horizontal bar, just above it, is not.
-    strip = {shot.pixel(cx + x, cy + y) for y in range(ch - BAR, ch) for x in range(cw - 40, cw)}
-    above = shot.pixel(cx + cw - 3, cy + ch - BAR - 1)
-    if len(strip) != 1 or above in strip:
-        fail_with_screenshot(ctx, session,
-                             f"the bottom {BAR} rows of the {cw}x{ch} client area are not the "
-                             f"status line: colours {sorted(hex(c) for c in strip)[:4]}, "
-                             f"above them {above:#x}")
+    last = [None]
+
+    def at_bottom():
+        client = viewer.client(window)
+        cx, cy, cw, ch = client
+        shot = session.screenshot()
+        # Right of its text the status line is its bare background; the empty square right
+        # of the horizontal bar, just above it, is not.
+        strip = {shot.pixel(cx + x, cy + y) for y in range(ch - BAR, ch)
+                 for x in range(cw - 40, cw)}
+        above = shot.pixel(cx + cw - 3, cy + ch - BAR - 1)
+        if len(strip) == 1 and above not in strip:
+            return client
+        last[0] = (f"the bottom {BAR} rows of the {cw}x{ch} client area are not the status "
+                   f"line: colours {sorted(hex(c) for c in strip)[:4]}, above them {above:#x}")
+        return None
+
+    try:
+        cx, cy, cw, ch = wait_until(at_bottom, 10, "the status line at the bottom",
+                                    interval=0.1)
+    except Failure:
+        fail_with_screenshot(ctx, session, last[0])
     if session.accessibility:
         labels = a11y.find(viewer.accessible(), a11y.ROLE_LABEL)
         if len(labels) != 1:
@@ -299,6 +311,10 @@ def case_close_ends_the_program(ctx):
     try:
         viewer = Viewer(session, ctx)
         window = viewer.main_window()
+        # The window manager acts only on the windows it manages: until it lists this one, it
+        # would drop the request to close it.
+        wait_until(lambda: window in session.managed_windows(), WAIT,
+                   "the window manager to manage the window")
         session.run(["wmctrl", "-i", "-c", hex(window)])
         status = viewer.wait_exit()
         if status != 0:

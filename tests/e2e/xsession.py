@@ -271,6 +271,12 @@ class XSession:
                            f"a window named /{name_pattern}/")
         return found[0]
 
+    def managed_windows(self):
+        """Ids of the windows that the window manager manages, as it lists them on the root
+        window (_NET_CLIENT_LIST)."""
+        out = self.run(["xprop", "-root", "_NET_CLIENT_LIST"], check=False)
+        return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
+
     def window_name(self, window):
         return self.xdotool("getwindowname", window, check=False).rstrip("\n")
 
