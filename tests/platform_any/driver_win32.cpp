@@ -74,8 +74,17 @@ void Pump() {
 
 void ShowAndActivate(platform::Form& form) {
   // The system pointer away in the screen's far corner, so that the window does not appear
-  // under it: a move the test did not make would reach the window.
-  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+  // under it: a move the test did not make would reach the window, as late as the X server
+  // sends it. Wine moves the X pointer only when the position it holds changes, and another
+  // wine prefix's program or another X client may have moved the X pointer since wine last
+  // put it there: a step beside the corner first, so that the X pointer always moves, and
+  // wine drops the pointer's events from before the move. Then the input queued so far is
+  // handled, before the window can take any.
+  const int right = GetSystemMetrics(SM_CXSCREEN) - 1;
+  const int bottom = GetSystemMetrics(SM_CYSCREEN) - 1;
+  SetCursorPos(right - 1, bottom - 1);
+  SetCursorPos(right, bottom);
+  Pump();
   form.show();
   // The X server activates the window in its own time, if at all: without a window
   // manager it may not, and the focus within the window must not depend on it.
