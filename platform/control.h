@@ -24,6 +24,9 @@ class Control {
   void setTop(float twips);
   void setWidth(float twips);
   void setHeight(float twips);
+  // The four writes at once, as setLeft, setTop, setWidth and setHeight in turn would
+  // leave the control, with one move of the native control instead of four.
+  void move(float leftTwips, float topTwips, float widthTwips, float heightTwips);
 
   // For the backend and its own tests.
   Native& native() const { return *native_; }

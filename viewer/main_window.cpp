@@ -20,13 +20,6 @@ constexpr std::string_view kCaption =
 constexpr float kClientWidth = 11415.0f;
 constexpr float kClientHeight = 7935.0f;
 
-void Place(platform::Control& control, float left, float top, float width, float height) {
-  control.setLeft(left);
-  control.setTop(top);
-  control.setWidth(width);
-  control.setHeight(height);
-}
-
 }  // namespace
 
 frmMain::frmMain()
@@ -41,11 +34,11 @@ frmMain::frmMain()
       level(mnuLevel, {std::begin(kLevelCaptions), std::end(kLevelCaptions)}) {
   // The design places neighbouring controls one pixel over each other; the first layout
   // puts them edge to edge.
-  Place(vs, 11160, 0, 255, 7455);
-  Place(hs, 0, 7440, 11175, 255);
-  Place(stor, 960, 6000, 135, 135);
-  Place(Picture1, 0, 0, 11175, 7455);
-  Place(lbl, 0, 7680, 11415, 255);
+  vs.move(11160, 0, 255, 7455);
+  hs.move(0, 7440, 11175, 255);
+  stor.move(960, 6000, 135, 135);
+  Picture1.move(0, 0, 11175, 7455);
+  lbl.move(0, 7680, 11415, 255);
 
   lbl.setCaption("(Unnamed area) 0, 0, 0 ");
   level.setChecked(0, true);

@@ -39,4 +39,9 @@ void Control::setHeight(float twips) {
   widget->resize(widget->width(), TwipsToLength(twips));
 }
 
+void Control::move(float leftTwips, float topTwips, float widthTwips, float heightTwips) {
+  native_->widget->setGeometry(TwipsToPixels(leftTwips), TwipsToPixels(topTwips),
+                               TwipsToLength(widthTwips), TwipsToLength(heightTwips));
+}
+
 }  // namespace tolvarn::platform

@@ -48,4 +48,12 @@ void Control::setHeight(float twips) {
   Place(*native_, true);
 }
 
+void Control::move(float leftTwips, float topTwips, float widthTwips, float heightTwips) {
+  native_->left = TwipsToPixels(leftTwips);
+  native_->top = TwipsToPixels(topTwips);
+  native_->width = TwipsToLength(widthTwips);
+  native_->height = TwipsToLength(heightTwips);
+  Place(*native_, true);
+}
+
 }  // namespace tolvarn::platform

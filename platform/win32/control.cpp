@@ -12,33 +12,22 @@ namespace tolvarn::platform {
 
 namespace {
 
-// The control's place in its parent's client area, in device pixels.
-RECT PlaceOf(HWND window) {
-  RECT place{};
-  GetWindowRect(window, &place);
-  MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT*>(&place), 2);
-  return place;
-}
-
-// The place in logical pixels.
-int Left(HWND window) { return win32::ToLogical(PlaceOf(window).left); }
-int Top(HWND window) { return win32::ToLogical(PlaceOf(window).top); }
-int Width(HWND window) {
-  const RECT place = PlaceOf(window);
-  return win32::ToLogical(place.right) - win32::ToLogical(place.left);
-}
-int Height(HWND window) {
-  const RECT place = PlaceOf(window);
-  return win32::ToLogical(place.bottom) - win32::ToLogical(place.top);
-}
-
 // Each edge goes to the device pixel nearest its logical place, rather than each length
 // being rounded on its own: controls that meet in logical pixels meet in device pixels too,
-// at fractional scales as well, with neither a gap nor an overlap between them.
-void Place(HWND window, int left, int top, int width, int height) {
+// at fractional scales as well, with neither a gap nor an overlap between them. A place
+// that is already the control's moves nothing.
+void Place(Control::Native& native, int left, int top, int width, int height) {
+  if (left == native.left && top == native.top && width == native.width &&
+      height == native.height) {
+    return;
+  }
+  native.left = left;
+  native.top = top;
+  native.width = width;
+  native.height = height;
   const int x = win32::ToDevice(left);
   const int y = win32::ToDevice(top);
-  SetWindowPos(window, nullptr, x, y, win32::ToDevice(left + width) - x,
+  SetWindowPos(native.window, nullptr, x, y, win32::ToDevice(left + width) - x,
                win32::ToDevice(top + height) - y, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -52,29 +41,34 @@ Control::~Control() {
   }
 }
 
-float Control::left() const { return PixelsToTwips(Left(native_->window)); }
-float Control::top() const { return PixelsToTwips(Top(native_->window)); }
-float Control::width() const { return PixelsToTwips(Width(native_->window)); }
-float Control::height() const { return PixelsToTwips(Height(native_->window)); }
+float Control::left() const { return PixelsToTwips(native_->left); }
+float Control::top() const { return PixelsToTwips(native_->top); }
+float Control::width() const { return PixelsToTwips(native_->width); }
+float Control::height() const { return PixelsToTwips(native_->height); }
 
 void Control::setLeft(float twips) {
-  HWND window = native_->window;
-  Place(window, TwipsToPixels(twips), Top(window), Width(window), Height(window));
+  Native& native = *native_;
+  Place(native, TwipsToPixels(twips), native.top, native.width, native.height);
 }
 
 void Control::setTop(float twips) {
-  HWND window = native_->window;
-  Place(window, Left(window), TwipsToPixels(twips), Width(window), Height(window));
+  Native& native = *native_;
+  Place(native, native.left, TwipsToPixels(twips), native.width, native.height);
 }
 
 void Control::setWidth(float twips) {
-  HWND window = native_->window;
-  Place(window, Left(window), Top(window), TwipsToLength(twips), Height(window));
+  Native& native = *native_;
+  Place(native, native.left, native.top, TwipsToLength(twips), native.height);
 }
 
 void Control::setHeight(float twips) {
-  HWND window = native_->window;
-  Place(window, Left(window), Top(window), Width(window), TwipsToLength(twips));
+  Native& native = *native_;
+  Place(native, native.left, native.top, native.width, TwipsToLength(twips));
+}
+
+void Control::move(float leftTwips, float topTwips, float widthTwips, float heightTwips) {
+  Place(*native_, TwipsToPixels(leftTwips), TwipsToPixels(topTwips), TwipsToLength(widthTwips),
+        TwipsToLength(heightTwips));
 }
 
 }  // namespace tolvarn::platform

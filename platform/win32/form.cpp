@@ -72,21 +72,25 @@ SIZE ClientSize(HWND window) {
   return SIZE{client.right - client.left, client.bottom - client.top};
 }
 
-// Gives the window the client size wanted, in device pixels, whatever its frame and menu
-// bar take: the menu bar's height is known only once it is in place, and a narrow window
-// wraps it onto more rows.
-void FitClientArea(HWND window, SIZE wanted) {
-  RECT outer{0, 0, wanted.cx, wanted.cy};
+// The outer size of a window whose client area is `client`, in device pixels, under a
+// menu bar of one row.
+SIZE OuterSize(SIZE client) {
+  RECT outer{0, 0, client.cx, client.cy};
   AdjustWindowRectEx(&outer, kStyle, TRUE, kExStyle);
-  SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return SIZE{outer.right - outer.left, outer.bottom - outer.top};
+}
+
+// Gives the window the client size wanted, in device pixels, whatever its frame and menu
+// bar take, and lays its frame out again: the menu bar's height is known only once it is
+// in place, and a narrow window wraps it onto more rows.
+void FitClientArea(HWND window, SIZE wanted) {
+  const SIZE outer = OuterSize(wanted);
+  SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   const SIZE got = ClientSize(window);
   if (got.cx != wanted.cx || got.cy != wanted.cy) {
-    RECT now{};
-    GetWindowRect(window, &now);
-    SetWindowPos(window, nullptr, 0, 0, now.right - now.left + wanted.cx - got.cx,
-                 now.bottom - now.top + wanted.cy - got.cy,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window, nullptr, 0, 0, outer.cx + wanted.cx - got.cx,
+                 outer.cy + wanted.cy - got.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
@@ -119,6 +123,14 @@ LRESULT HandleMessage(Form::Native& form, UINT message, WPARAM wParam, LPARAM lP
         }
       }
       return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      // A scroll bar control reports its user's steps here; they go back to the control,
+      // whose own procedure acts on them.
+      if (lParam != 0) {
+        return SendMessageW(reinterpret_cast<HWND>(lParam), message, wParam, lParam);
+      }
+      break;
     case WM_CTLCOLORSTATIC: {
       HWND control = reinterpret_cast<HWND>(lParam);
       if (!IsLabel(control)) {
@@ -212,15 +224,17 @@ Form::Form(std::string_view caption, float clientWidthTwips, float clientHeightT
   native_->menuBar = CreateMenu();
   native_->font = MessageFont();
   const std::wstring title = win32::Widen(caption);
+  // Built at its size under one row of menus, which the first show checks once the menus
+  // are in place.
+  const SIZE outer = OuterSize(
+      SIZE{win32::ToDevice(native_->initialClient.cx), win32::ToDevice(native_->initialClient.cy)});
   HWND window = CreateWindowExW(kExStyle, kClassName, title.c_str(), kStyle, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                                native_->menuBar, GetModuleHandleW(nullptr), native_.get());
+                                CW_USEDEFAULT, outer.cx, outer.cy, nullptr, native_->menuBar,
+                                GetModuleHandleW(nullptr), native_.get());
   if (window == nullptr) {
     DestroyMenu(native_->menuBar);
     throw FatalError(ErrorKind::OutOfMemory, "the form's window cannot be created");
   }
-  FitClientArea(window, SIZE{win32::ToDevice(native_->initialClient.cx),
-                             win32::ToDevice(native_->initialClient.cy)});
 }
 
 Form::~Form() {
@@ -233,12 +247,20 @@ Form::~Form() {
   }
 }
 
+// Until the first show lays the menu bar out, the client area is the one the form was
+// built with.
 float Form::width() const {
-  return PixelsToTwips(win32::ToLogical(ClientSize(native_->window).cx)) + kWidthAllowance;
+  const int client = native_->notifications.shown()
+                         ? win32::ToLogical(ClientSize(native_->window).cx)
+                         : native_->initialClient.cx;
+  return PixelsToTwips(client) + kWidthAllowance;
 }
 
 float Form::height() const {
-  return PixelsToTwips(win32::ToLogical(ClientSize(native_->window).cy)) + kHeightAllowance;
+  const int client = native_->notifications.shown()
+                         ? win32::ToLogical(ClientSize(native_->window).cy)
+                         : native_->initialClient.cy;
+  return PixelsToTwips(client) + kHeightAllowance;
 }
 
 bool Form::isMinimised() const { return IsIconic(native_->window) != FALSE; }
@@ -256,7 +278,6 @@ void Form::show() {
   }
   // The menus are in place by now: the client area starts at the size the form was built
   // with, under however many rows the menu bar takes.
-  DrawMenuBar(form.window);
   FitClientArea(form.window, SIZE{win32::ToDevice(form.initialClient.cx),
                                   win32::ToDevice(form.initialClient.cy)});
   ShowWindow(form.window, SW_SHOWNORMAL);

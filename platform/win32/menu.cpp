@@ -48,7 +48,7 @@ struct Menu::Native {
                 reinterpret_cast<UINT_PTR>(popup), caption.c_str());
     hasItems = true;
     form->removeCommand(placeholder);
-    DrawMenuBar(form->window);
+    form->redrawMenuBar();
   }
 };
 
@@ -62,7 +62,7 @@ Menu::Menu(Form& form, std::string_view caption) : native_(std::make_unique<Nati
     throw FatalError(ErrorKind::OutOfMemory,
                      "the menu \"" + std::string(caption) + "\" cannot be created");
   }
-  DrawMenuBar(native_->form->window);
+  native_->form->redrawMenuBar();
 }
 
 Menu::~Menu() {
@@ -76,7 +76,7 @@ Menu::~Menu() {
   }
   native_->form->removeCommand(native_->placeholder);
   if (IsWindow(native_->form->window)) {
-    DrawMenuBar(native_->form->window);
+    native_->form->redrawMenuBar();
   }
 }
 

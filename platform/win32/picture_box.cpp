@@ -160,10 +160,9 @@ class Canvas {
 class PictureBoxWindow {
  public:
   PictureBoxWindow(HWND window, PictureBox::Kind kind) : window_(window), kind_(kind) {
+    // The edge was measured while the window was being created, before this state was
+    // there; the window is 0 by 0 pixels then, and every move of it measures the edge again.
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    // The edge was measured while the window was being created, before this state was there.
-    SetWindowPos(window_, nullptr, 0, 0, 0, 0,
-                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   ~PictureBoxWindow() { SetWindowLongPtrW(window_, GWLP_USERDATA, 0); }
   PictureBoxWindow(const PictureBoxWindow&) = delete;

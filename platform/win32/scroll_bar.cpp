@@ -1,10 +1,6 @@
 #include "platform/scroll_bar.h"
 
-// commctrl.h builds on windows.h.
-// clang-format off
 #include <windows.h>
-#include <commctrl.h>
-// clang-format on
 
 #include "catalogue/fatal_error.h"
 #include "platform/form.h"
@@ -32,19 +28,22 @@ HWND CreateBar(Orientation orientation, HWND parent) {
 }  // namespace
 
 // Holds the bar's own 16-bit range and value over a native SCROLLBAR control, which holds
-// the native ones (see BarRange). The control reports its user's steps to its
-// parent, so the bar listens on the parent for the messages that name it.
+// the native ones (see BarRange). The control reports its user's steps to its parent, the
+// form, which hands them back to the control (see the form's WM_HSCROLL); the bar's own
+// window procedure, in front of the control's, takes them there. The bar's state hangs on
+// the window's user data: the system's subclassing keeps it in a window property, which
+// costs a look-up on every message.
 class Bar {
  public:
   Bar(HWND window, bool horizontal) : window_(window), horizontal_(horizontal) {
-    parent_ = GetParent(window_);
-    SetWindowSubclass(parent_, &Bar::parentProcedure, id(), reinterpret_cast<DWORD_PTR>(this));
-    SetWindowSubclass(window_, &Bar::barProcedure, id(), reinterpret_cast<DWORD_PTR>(this));
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    control_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Bar::procedure)));
     sync();
   }
   ~Bar() {
-    RemoveWindowSubclass(window_, &Bar::barProcedure, id());
-    RemoveWindowSubclass(parent_, &Bar::parentProcedure, id());
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(control_));
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
   }
   Bar(const Bar&) = delete;
   Bar& operator=(const Bar&) = delete;
@@ -52,8 +51,6 @@ class Bar {
   BarBehaviour behaviour{[this] { sync(); }};
 
  private:
-  UINT_PTR id() const { return reinterpret_cast<UINT_PTR>(this); }
-
   // The control's range, thumb size and position follow the bar's own. The thumb is a
   // page long, so the control's top end lies a page less one past the highest value.
   void sync() const {
@@ -108,21 +105,17 @@ class Bar {
     }
   }
 
-  static LRESULT CALLBACK parentProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                          UINT_PTR /*id*/, DWORD_PTR data) {
-    auto* bar = reinterpret_cast<Bar*>(data);
-    const UINT expected = bar->horizontal_ ? WM_HSCROLL : WM_VSCROLL;
-    if (message == expected && reinterpret_cast<HWND>(lParam) == bar->window_) {
-      bar->scrolled(LOWORD(wParam));
-      return 0;
-    }
-    return DefSubclassProc(window, message, wParam, lParam);
-  }
-
-  static LRESULT CALLBACK barProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR /*id*/, DWORD_PTR data) {
-    auto* bar = reinterpret_cast<Bar*>(data);
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* bar = reinterpret_cast<Bar*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     switch (message) {
+      case WM_HSCROLL:
+      case WM_VSCROLL:
+        if (message == (bar->horizontal_ ? WM_HSCROLL : WM_VSCROLL) &&
+            reinterpret_cast<HWND>(lParam) == window) {
+          bar->scrolled(LOWORD(wParam));
+          return 0;
+        }
+        break;
       case WM_SIZE:
         bar->resized(bar->horizontal_ ? LOWORD(lParam) : HIWORD(lParam));
         break;
@@ -133,11 +126,11 @@ class Bar {
       default:
         break;
     }
-    return DefSubclassProc(window, message, wParam, lParam);
+    return CallWindowProcW(bar->control_, window, message, wParam, lParam);
   }
 
   HWND window_;
-  HWND parent_ = nullptr;
+  WNDPROC control_ = nullptr;
   bool horizontal_;
 };
 

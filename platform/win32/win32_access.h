@@ -12,9 +12,15 @@
 
 namespace tolvarn::platform {
 
-// A control's window, owned by the control.
+// A control's window, owned by the control, and its place in the form's client area in
+// logical pixels: the control alone moves its window, so its place is known without
+// asking the system. A window starts at the form's top-left corner, 0 by 0 pixels.
 struct Control::Native {
   HWND window;
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
 };
 
 }  // namespace tolvarn::platform

@@ -33,6 +33,14 @@ struct Form::Native {
   std::vector<std::function<void()>> commands;
   UINT addCommand(std::function<void()> handler);
   void removeCommand(UINT command);
+
+  // Lays the menu bar out again after a change of its items. Not while the form is hidden:
+  // the first show lays it out, with the rest of the frame.
+  void redrawMenuBar() const {
+    if (notifications.shown()) {
+      DrawMenuBar(window);
+    }
+  }
 };
 
 namespace win32 {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/fatal_error.h"
@@ -75,6 +76,50 @@ TEST(Control, TwipsRoundToWholePixelsOfTheNativeControl) {
       EXPECT_EQ(control->height(), static_cast<float>(c.length) * 15.0f);
       EXPECT_EQ(control->left(), static_cast<float>(c.position) * 15.0f);
       EXPECT_EQ(control->top(), static_cast<float>(c.position) * 15.0f);
+    }
+  }
+}
+
+TEST(Control, MoveLeavesWhatTheFourWritesLeave) {
+  struct Case {
+    float left, top, width, height;  // twips
+  };
+  const Case cases[] = {
+      {960.0f, 6000.0f, 135.0f, 135.0f},  // the holder's place in the design
+      {11160.0f, 0.0f, 255.0f, 7455.0f},  // the vertical bar's
+      {-7.5f, 22.4f, -10.0f, 7440.5f},    // halves, a negative length
+      {0.0f, 0.0f, 0.0f, 0.0f},           // back to the corner, no size
+      {1e6f, -1e6f, 2e5f, 7.4f},          // far out either way
+      {std::numeric_limits<float>::quiet_NaN(), 15.0f, 30.0f, 45.0f},
+  };
+  Form form("Move", kClientWidth, kClientHeight);
+  ScrollBar movedBar(form, Orientation::Horizontal);
+  ScrollBar writtenBar(form, Orientation::Horizontal);
+  PictureBox movedBox(form, PictureBox::Kind::Viewport);
+  PictureBox writtenBox(form, PictureBox::Kind::Viewport);
+  Label movedLabel(form);
+  Label writtenLabel(form);
+  const std::pair<tolvarn::platform::Control*, tolvarn::platform::Control*> pairs[] = {
+      {&movedBar, &writtenBar}, {&movedBox, &writtenBox}, {&movedLabel, &writtenLabel}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.left << ", " << c.top << ", " << c.width << ", " << c.height);
+    for (const auto& [moved, written] : pairs) {
+      moved->move(c.left, c.top, c.width, c.height);
+      written->setLeft(c.left);
+      written->setTop(c.top);
+      written->setWidth(c.width);
+      written->setHeight(c.height);
+      const PixelRect got = PlaceOf(*moved);
+      const PixelRect want = PlaceOf(*written);
+      EXPECT_EQ(got.left, want.left);
+      EXPECT_EQ(got.top, want.top);
+      EXPECT_EQ(got.width, want.width);
+      EXPECT_EQ(got.height, want.height);
+      EXPECT_EQ(moved->left(), written->left());
+      EXPECT_EQ(moved->top(), written->top());
+      EXPECT_EQ(moved->width(), written->width());
+      EXPECT_EQ(moved->height(), written->height());
     }
   }
 }
