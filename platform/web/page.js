@@ -664,6 +664,17 @@ var TolvarnPage = (function () {
     element: function (id) { return elements[id]; },
     // True when the program waits for no answer and no event waits for the program.
     idle: function () { return !busy && queue.length === 0; },
+    // For a test program, which holds the page's one stack that a wait can suspend while
+    // its test runs: the page's events wait for it in the queue (it never reports its start),
+    // and it takes them one at a time to run each on that stack, as a desktop test pumps its
+    // event loop. The next event as [entry, arguments], or null when none is due.
+    takeEvent: function () {
+      while (!ended && queue.length > 0) {
+        var next = queue.shift();
+        if (!next[2] || next[2].isConnected) return [next[0], next[1]];
+      }
+      return null;
+    },
     createForm: createForm,
     showForm: showForm,
     clientWidth: clientWidth,

@@ -30,3 +30,14 @@ void tolvarn_page_remove(int element);
 
 void tolvarn_page_show_report(const char* title, const char* text);
 }
+
+// The program's entries that the page calls for the browser's events (page.js names them).
+extern "C" {
+void tolvarn_web_form_resized();
+void tolvarn_web_menu_click(std::uintptr_t array, int index);
+void tolvarn_web_bar_step(std::uintptr_t bar, int step);
+void tolvarn_web_bar_drag_end(std::uintptr_t bar, double fraction);
+// kind 0 a move with the buttons held, 1 a press of one button.
+void tolvarn_web_mouse(std::uintptr_t box, int kind, int button, int shift, float x, float y);
+void tolvarn_web_wheel(std::uintptr_t box, int deltaX, int deltaY, int shift);
+}

@@ -9,8 +9,10 @@
 // raised included. Positions are in logical pixels.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/control.h"
@@ -23,6 +25,36 @@ namespace tolvarn::testing {
 
 // Handles every event waiting, and the paints they leave due.
 void Pump();
+
+// Files for the program to read, put where a user puts them: into the file system, or for
+// the web backend onto the page's web server, where the page reads them from (a relative
+// name in the page's own folder, the page's working folder).
+//
+// A folder of the test's own, empty at first and removed with everything in it at the end;
+// a working folder is the program's working folder while it lives.
+class FileFolder {
+ public:
+  enum class Use { Own, Working };
+  explicit FileFolder(Use use);
+  ~FileFolder();
+  FileFolder(const FileFolder&) = delete;
+  FileFolder& operator=(const FileFolder&) = delete;
+
+  // Whether the folder is ready (and is the working folder, for one).
+  bool ok() const { return ok_; }
+  // The path of the file of that UTF-8 name in the folder.
+  std::filesystem::path file(std::string_view name) const;
+
+ private:
+  std::filesystem::path folder_;
+  std::filesystem::path previous_;
+  Use use_;
+  bool ok_ = false;
+};
+// Whether the file at `path` now holds exactly `bytes`.
+[[nodiscard]] bool WriteFile(const std::filesystem::path& path, std::string_view bytes);
+// Whether the file at `path` is gone.
+bool RemoveFile(const std::filesystem::path& path);
 
 // Shows the form and waits until it is on screen and active.
 void ShowAndActivate(platform::Form& form);

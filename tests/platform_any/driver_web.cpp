@@ -1,14 +1,22 @@
 // The contract tests' driver for the web backend: the browser's own input, in a headless
 // Chromium. What only the browser can do (trusted pointer, key and wheel events, the size
-// and state of its window, a screenshot) the driver asks of the test's runner,
-// run_in_browser.py, which does it over the DevTools protocol while the test waits; the
-// page's handlers run meanwhile, as they would for a user.
+// and state of its window, a screenshot, closing a message box) the driver asks of the
+// test's runner, run_in_browser.py, which does it over the DevTools protocol while the test
+// waits. The events it raises wait in the page's queue, and the driver runs their handlers
+// on the test's own stack once the runner has answered: a handler may wait itself (for a
+// file, in a message box), and the page's runtime can hold only one stack waiting at a time.
+//
+// The test's files lie on the runner's web server, where the page reads a player's files.
 
 #include <emscripten.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 
+#include "catalogue/utf8_path.h"
+#include "platform/internal/picture_pixels.h"
 #include "platform/web/page_calls.h"
 #include "platform/web/web_access.h"
 #include "tests/platform_any/driver.h"
@@ -70,6 +78,7 @@ EM_JS(int, tolvarn_driver_title_x, (int item), {
   const r = title.getBoundingClientRect();
   return Math.round(r.left + r.width / 2);
 });
+EM_JS(void, tolvarn_driver_choose, (int item), { TolvarnPage.element(item).click(); });
 EM_JS(void, tolvarn_driver_cover, (int on), {
   let cover = document.getElementById("tolvarn-driver-cover");
   if (on && cover === null) {
@@ -86,13 +95,127 @@ EM_JS(std::uint32_t, tolvarn_driver_background, (), {
   return (rgb[0] << 16 | rgb[1] << 8 | rgb[2]) >>> 0;
 });
 EM_JS(int, tolvarn_driver_scale, (), { return Math.round(devicePixelRatio); });
+
+// The next event that waits in the page's queue: its Entry, with its arguments in `args`.
+EM_JS(int, tolvarn_driver_take_event, (double* args), {
+  const next = TolvarnPage.takeEvent();
+  if (next === null) return -1;
+  next[1].forEach((value, i) => { HEAPF64[(args >> 3) + i] = value; });
+  const entry = ["tolvarn_web_form_resized", "tolvarn_web_menu_click", "tolvarn_web_bar_step",
+                 "tolvarn_web_bar_drag_end", "tolvarn_web_mouse", "tolvarn_web_wheel"]
+                    .indexOf(next[0]);
+  return entry < 0 ? 6 : entry;
+});
+
+// A message box that the runner has read and closed, taken from the list it keeps on the
+// page: 1 with its fields (the texts from malloc), 0 when none is left.
+EM_JS(int, tolvarn_driver_take_box, (char** title, char** text, int* fields), {
+  const box = (globalThis.tolvarnDriverBoxes || []).shift();
+  if (box === undefined) return 0;
+  const copy = (s) => {
+    const n = lengthBytesUTF8(s) + 1;
+    const p = _malloc(n);
+    stringToUTF8(s, p, n);
+    return p;
+  };
+  HEAPU32[title >> 2] = copy(box.title);
+  HEAPU32[text >> 2] = copy(box.text);
+  HEAP32[fields >> 2] = box.information ? 1 : 0;
+  HEAP32[(fields >> 2) + 1] = box.buttons;
+  HEAP32[(fields >> 2) + 2] = box.ownerDisabled ? 1 : 0;
+  return 1;
+});
+
+// A request to the page's web server for the file at `name`, relative to the page: PUT with
+// the bytes given, or DELETE. Whether it answered that it did so.
+EM_ASYNC_JS(int, tolvarn_driver_send_file, (const char* name, const std::uint8_t* bytes,
+                                            int size, int remove), {
+  const url = new URL(UTF8ToString(name), document.baseURI).href;
+  try {
+    const answer = await fetch(url, remove ? { method: "DELETE" }
+                                           : { method: "PUT", body: HEAPU8.slice(bytes, bytes + size) });
+    return answer.ok ? 1 : 0;
+  } catch (e) {
+    return 0;
+  }
+});
 // clang-format on
 
-std::string Ask(const std::string& request) {
-  char* answer = tolvarn_driver_ask(request.c_str());
-  std::string taken = answer != nullptr ? answer : "";
-  std::free(answer);
+std::vector<BoxSeen>* watched = nullptr;
+
+std::string Take(char* text) {
+  std::string taken = text != nullptr ? text : "";
+  std::free(text);
   return taken;
+}
+
+// The boxes the runner has closed, to the watcher that lives.
+void CollectBoxes() {
+  char* title = nullptr;
+  char* text = nullptr;
+  int fields[3] = {};
+  while (tolvarn_driver_take_box(&title, &text, fields) != 0) {
+    BoxSeen seen{Take(title), Take(text), fields[0] != 0, fields[1], fields[2] != 0};
+    if (watched != nullptr) {
+      watched->push_back(std::move(seen));
+    }
+  }
+}
+
+// The page's entries in the order that tolvarn_driver_take_event names them.
+enum Entry {
+  kNoEvent = -1,
+  kFormResized,
+  kMenuClick,
+  kBarStep,
+  kBarDragEnd,
+  kMouse,
+  kWheel,
+  kUnknown
+};
+
+std::uintptr_t Token(double value) { return static_cast<std::uintptr_t>(value); }
+
+// Runs every event that waits, each as the page would run it, and any it raises.
+void RunEvents() {
+  double a[6] = {};
+  for (;;) {
+    switch (tolvarn_driver_take_event(a)) {
+      case kNoEvent:
+        CollectBoxes();
+        return;
+      case kFormResized:
+        tolvarn_web_form_resized();
+        break;
+      case kMenuClick:
+        tolvarn_web_menu_click(Token(a[0]), static_cast<int>(a[1]));
+        break;
+      case kBarStep:
+        tolvarn_web_bar_step(Token(a[0]), static_cast<int>(a[1]));
+        break;
+      case kBarDragEnd:
+        tolvarn_web_bar_drag_end(Token(a[0]), a[1]);
+        break;
+      case kMouse:
+        tolvarn_web_mouse(Token(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]),
+                          static_cast<int>(a[3]), static_cast<float>(a[4]),
+                          static_cast<float>(a[5]));
+        break;
+      case kWheel:
+        tolvarn_web_wheel(Token(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]),
+                          static_cast<int>(a[3]));
+        break;
+      default:
+        ADD_FAILURE() << "the page raised an event for an entry the driver does not know";
+    }
+  }
+}
+
+// The runner's answer to the request, once the events it raised have run.
+std::string Ask(const std::string& request) {
+  const std::string answer = Take(tolvarn_driver_ask(request.c_str()));
+  RunEvents();
+  return answer;
 }
 
 std::string Number(double value) { return std::to_string(value); }
@@ -125,8 +248,35 @@ void Viewport(int width, int height) {
 
 void Pump() { Ask("{\"do\": \"frame\"}"); }
 
+FileFolder::FileFolder(Use use) : use_(use) {
+  // The working folder is the page's own, where it reads relative names from.
+  if (use_ == Use::Working) {
+    folder_ = ".";
+  } else {
+    std::random_device seed;
+    folder_ = "/tmp/tolvarn-test-" + std::to_string(seed());
+  }
+  ok_ = RemoveFile(folder_);
+}
+
+FileFolder::~FileFolder() { RemoveFile(folder_); }
+
+std::filesystem::path FileFolder::file(std::string_view name) const {
+  return folder_ / PathFromUtf8(name);
+}
+
+bool WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+  return tolvarn_driver_send_file(path.c_str(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                  static_cast<int>(bytes.size()), 0) != 0;
+}
+
+bool RemoveFile(const std::filesystem::path& path) {
+  return tolvarn_driver_send_file(path.c_str(), nullptr, 0, 1) != 0;
+}
+
+// The page's events wait for the driver from the start: it never tells the page that the
+// program has started.
 void ShowAndActivate(platform::Form& form) {
-  tolvarn_page_started();
   Viewport(web::AskedClientWidth(form), web::AskedClientHeight(form));
   form.show();
   Pump();
@@ -140,6 +290,10 @@ bool IsShown(const platform::Control& control) {
 
 void ResizeClient(const platform::Form& /*form*/, int width, int height) {
   Viewport(width, height);
+}
+
+void ResizeOuterBy(const platform::Form& /*form*/, int dx, int dy) {
+  Ask("{\"do\": \"grow\", \"dx\": " + std::to_string(dx) + ", \"dy\": " + std::to_string(dy) + "}");
 }
 
 int ClientWidth(const platform::Form& /*form*/) { return tolvarn_page_client_width(); }
@@ -227,9 +381,16 @@ void DragThumb(const platform::ScrollBar& bar, int pixels) {
       ", \"dy\": " + std::to_string(Horizontal(bar) ? 0 : pixels) + "}");
 }
 
-void ClickMenuItem(const platform::Form& /*form*/, const platform::MenuItemArray& items,
+void ClickMenuItem(const platform::Form& form, const platform::MenuItemArray& items,
                    std::int16_t index) {
   const int item = items.native().items.at(static_cast<std::size_t>(index));
+  // A menu of a form not shown yet, which no pointer can reach, is chosen as the item's own
+  // click event chooses it.
+  if (!IsShown(form)) {
+    tolvarn_driver_choose(item);
+    RunEvents();
+    return;
+  }
   Click("\"x\": " + std::to_string(tolvarn_driver_title_x(item)) + ", \"y\": 10");
   Click(Middle(item, 0));
 }
@@ -265,7 +426,28 @@ void TurnWheel(const platform::PictureBox& box, int down, int right, bool shift)
       ", \"dy\": " + Number(down / 1.2) + ", \"modifiers\": " + (shift ? "8" : "0") + "}");
 }
 
+struct BoxWatcher::Native {};
+
+// While a watcher lives, the runner reads each box that opens and closes it, as a user
+// presses its button.
+BoxWatcher::BoxWatcher() : native_(std::make_unique<Native>()) {
+  watched = &seen_;
+  Ask("{\"do\": \"watch boxes\", \"on\": true}");
+}
+
+BoxWatcher::~BoxWatcher() {
+  Ask("{\"do\": \"watch boxes\", \"on\": false}");
+  watched = nullptr;
+}
+
+const void* PixelMemoryOf(const platform::Picture& picture) {
+  return picture.native()->pixels.data();
+}
+
 int DeviceScale() { return tolvarn_driver_scale(); }
+
+// Chromium hands the page pointer positions as they come, fractions of a CSS pixel too.
+float PointerStep() { return 0.0f; }
 
 std::uint32_t CanvasBackground(const platform::PictureBox& /*box*/) {
   return tolvarn_driver_background();

@@ -10,10 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -28,7 +25,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using tolvarn::FatalError;
 using tolvarn::platform::Form;
 using tolvarn::platform::Orientation;
@@ -81,21 +77,11 @@ std::string Hex(std::uint32_t colour) {
 // BMP files in a folder of their own, removed with it.
 class Fixtures {
  public:
-  Fixtures() {
-    std::random_device seed;
-    folder_ = fs::temp_directory_path() / ("tolvarn-picture-box-" + std::to_string(seed()));
-    fs::create_directories(folder_);
-  }
-  ~Fixtures() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  Fixtures(const Fixtures&) = delete;
-  Fixtures& operator=(const Fixtures&) = delete;
+  Fixtures() { EXPECT_TRUE(folder_.ok()); }
 
   // The UTF-8 name of a file in the folder.
   std::string PathOf(const std::string& name) const {
-    return tolvarn::Utf8FromPath(folder_ / tolvarn::PathFromUtf8(name));
+    return tolvarn::Utf8FromPath(folder_.file(name));
   }
 
   Picture Load(const Pattern& pattern, const std::string& name = "picture.bmp") const {
@@ -105,15 +91,14 @@ class Fixtures {
         pixels.push_back(PatternPixel(x, y, pattern.salt));
       }
     }
-    const std::string bytes = tolvarn::bmp::EncodeBmp24(pattern.width, pattern.height, pixels);
-    const std::string path = PathOf(name);
-    std::ofstream(tolvarn::PathFromUtf8(path), std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return Picture::load(path);
+    EXPECT_TRUE(WriteFile(folder_.file(name),
+                          tolvarn::bmp::EncodeBmp24(pattern.width, pattern.height, pixels)))
+        << name;
+    return Picture::load(PathOf(name));
   }
 
  private:
-  fs::path folder_;
+  FileFolder folder_{FileFolder::Use::Own};
 };
 
 // A form with one viewport whose outer size is the inner size plus the 2-pixel border.

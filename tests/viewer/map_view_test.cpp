@@ -103,7 +103,7 @@ TEST_F(MapView, ChoosingTheShownLevelReadsItsFileAgain) {
 }
 
 TEST_F(MapView, FailedLevelChoiceHasMovedLevelAndCheckMark) {
-  std::filesystem::remove(folder_.file("lev3.bmp"));
+  ASSERT_TRUE(RemoveFile(folder_.file("lev3.bmp")));
   frmMain form;
   form.Form_Load();
   // Called directly, the failure reaches the caller; through the menu it ends the program

@@ -53,7 +53,7 @@ def wait_until(probe, timeout, what, interval=0.02):
         time.sleep(interval)
 
 
-class _Handler(http.server.SimpleHTTPRequestHandler):
+class PageHandler(http.server.SimpleHTTPRequestHandler):
     """Serves the folder. A name listed in the server's `statuses` gets that status instead,
     or, for a status given as a word, a broken answer: "drop" closes the connection without
     one, "cut" announces 1000 bytes and sends 10, "huge" announces 3 GB and sends 10."""
@@ -91,10 +91,11 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
 
 
 class PageServer:
-    """A static server of `folder` on a free port of 127.0.0.1, in a thread of its own."""
+    """A static server of `folder` on a free port of 127.0.0.1, in a thread of its own;
+    `handler` a subclass of PageHandler that answers more than reads."""
 
-    def __init__(self, folder, statuses=None):
-        handler = functools.partial(_Handler, directory=folder)
+    def __init__(self, folder, statuses=None, handler=None):
+        handler = functools.partial(handler or PageHandler, directory=folder)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.httpd.statuses = dict(statuses or {})
         self.httpd.requests = []
