@@ -24,7 +24,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "tests", "web"))
-from browser import Browser, PageServer, missing_tools, wait_until  # noqa: E402
+from browser import Browser, PageServer, missing_tools  # noqa: E402
+from checks import wait_until  # noqa: E402
 import fixtures  # noqa: E402
 
 PAGE_FILES = ["index.html", "tolvarn-viewer.js", "tolvarn-viewer.wasm"]

@@ -16,7 +16,8 @@ import subprocess
 import sys
 import traceback
 
-from xsession import A11Y_LAUNCHER, Failure, Image, XSession, first_difference, wait_until
+from checks import Failure, Image, first_difference, make_folder, remove, wait_until, write
+from xsession import A11Y_LAUNCHER, XSession
 
 SKIP = 77
 MAIN_CAPTION = r"^Tolvarn teleport location tool \("
@@ -468,27 +469,6 @@ def case_window_icon(ctx):
         viewer.expect_running()
     finally:
         session.close()
-
-
-def write(name, data):
-    def prepare(folder):
-        path = os.path.join(folder, name)
-        if os.path.lexists(path):
-            os.remove(path)
-        with open(path, "wb") as f:
-            f.write(data)
-    return prepare
-
-
-def remove(name):
-    return lambda folder: os.remove(os.path.join(folder, name))
-
-
-def make_folder(name):
-    def prepare(folder):
-        os.remove(os.path.join(folder, name))
-        os.mkdir(os.path.join(folder, name))
-    return prepare
 
 
 # Each start-up failure: how the working folder is spoilt, and the kind of error reported.

@@ -21,8 +21,8 @@ import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import xsession  # noqa: E402
-from xsession import (SCREEN_HEIGHT, SCREEN_WIDTH, Failure, Image, XSession,  # noqa: E402
-                      first_difference, wait_until)
+from checks import Failure, Image, first_difference, remove, wait_until, write  # noqa: E402
+from xsession import SCREEN_HEIGHT, SCREEN_WIDTH, XSession  # noqa: E402
 
 SKIP = 77
 MAIN_CLASS = "TolvarnForm"
@@ -481,20 +481,6 @@ def case_high_dpi(ctx):
         viewer.expect_running()
     finally:
         session.close()
-
-
-def write(name, data):
-    def prepare(folder):
-        path = os.path.join(folder, name)
-        if os.path.lexists(path):
-            os.remove(path)
-        with open(path, "wb") as f:
-            f.write(data)
-    return prepare
-
-
-def remove(name):
-    return lambda folder: os.remove(os.path.join(folder, name))
 
 
 # Each start-up failure: how the working folder is spoilt, and the kind of error reported.

@@ -12,7 +12,8 @@ import tempfile
 import zipfile
 
 sys.path.insert(0, sys.argv[3])
-from browser import Browser, Failure, PageServer, missing_tools, wait_until  # noqa: E402
+from browser import Browser, PageServer, missing_tools  # noqa: E402
+from checks import Failure, wait_until  # noqa: E402
 import fixtures  # noqa: E402
 
 EXPECTED = {"index.html", "tolvarn-viewer.js", "tolvarn-viewer.wasm", "README.md", "LICENSE"}

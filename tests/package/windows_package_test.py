@@ -27,7 +27,8 @@ import pe_resources  # noqa: E402
 import shell_link  # noqa: E402
 from viewer_wine_e2e import (DIALOG_CLASS, MAIN_CLASS, REPORT_TITLE, TOOLS, Wine,  # noqa: E402
                              status_line, viewport)
-from xsession import Failure, XSession, wait_until  # noqa: E402
+from checks import Failure, wait_until  # noqa: E402
+from xsession import XSession  # noqa: E402
 
 BUILD = WINE = VERSION = PROBE = None
 PROGRAMS = []

@@ -1,5 +1,6 @@
 """A headless Chromium driven over its DevTools protocol, and a static web server on
 127.0.0.1 that serves one folder: what the browser tests and benchmarks of the page use.
+Their checks are those of every backend's end-to-end tests (tests/e2e/checks.py).
 
 Needs Debian's chromium and python3-websocket (the system interpreter's module)."""
 
@@ -13,10 +14,13 @@ import socket
 import struct
 import subprocess
 import tempfile
+import sys
 import threading
-import time
 import urllib.request
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from checks import Failure, Image, wait_until  # noqa: E402
 
 try:
     import websocket
@@ -28,10 +32,6 @@ CHROMIUM_FLAGS = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-r
                   "--disable-sync", "--hide-scrollbars", "--mute-audio"]
 
 
-class Failure(Exception):
-    pass
-
-
 def missing_tools():
     """What the browser tests need and this machine lacks, as a sentence; None when none."""
     missing = []
@@ -40,17 +40,6 @@ def missing_tools():
     if websocket is None:
         missing.append("python3-websocket")
     return " and ".join(missing) + " missing" if missing else None
-
-
-def wait_until(probe, timeout, what, interval=0.02):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"waited {timeout} s for {what}")
-        time.sleep(interval)
 
 
 class PageHandler(http.server.SimpleHTTPRequestHandler):
@@ -258,33 +247,6 @@ class Browser:
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
-class Image:
-    """An RGB picture, rows from the top, 3 bytes a pixel."""
-
-    def __init__(self, width, height, rows):
-        self.width = width
-        self.height = height
-        self.rows = rows
-
-    def pixel(self, x, y):
-        r, g, b = self.rows[y][3 * x:3 * x + 3]
-        return (r << 16) | (g << 8) | b
-
-    def region(self, x, y, width, height):
-        return [bytes(self.rows[y + j][3 * x:3 * (x + width)]) for j in range(height)]
-
-    def scaled(self, factor):
-        """Each pixel as a factor-by-factor block."""
-        rows = []
-        for row in self.rows:
-            wide = bytearray(len(row) * factor)
-            for i in range(factor):
-                for c in range(3):
-                    wide[3 * i + c::3 * factor] = row[c::3]
-            rows.extend([bytes(wide)] * factor)
-        return Image(self.width * factor, self.height * factor, rows)
-
-
 def png_image(data):
     """Decodes an 8-bit RGB or RGBA PNG without interlace, as Chromium writes screenshots."""
     if data[:8] != b"\x89PNG\r\n\x1a\n":
@@ -340,43 +302,3 @@ def png_image(data):
             rows.append(bytes(line))
     return Image(width, height, rows)
 
-
-def bmp_image(path):
-    """Reads an uncompressed 24-bit BMP, as the demo-map tool and the tests write them."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:2] != b"BM":
-        raise Failure(f"{path} is not a BMP file")
-    offset = int.from_bytes(data[10:14], "little")
-    width = int.from_bytes(data[18:22], "little", signed=True)
-    height = int.from_bytes(data[22:26], "little", signed=True)
-    bits = int.from_bytes(data[28:30], "little")
-    if bits != 24 or width <= 0 or height == 0:
-        raise Failure(f"{path}: only bottom-up or top-down 24-bit pictures are read here")
-    stride = (width * 3 + 3) // 4 * 4
-    rows = []
-    for y in range(abs(height)):
-        stored = abs(height) - 1 - y if height > 0 else y
-        bgr = data[offset + stored * stride:offset + stored * stride + width * 3]
-        rgb = bytearray(width * 3)
-        rgb[0::3] = bgr[2::3]
-        rgb[1::3] = bgr[1::3]
-        rgb[2::3] = bgr[0::3]
-        rows.append(bytes(rgb))
-    return Image(width, abs(height), rows)
-
-
-def bmp_bytes(width, height, colour_of):
-    """A bottom-up 24-bit BMP whose pixel (x, y) is colour_of(x, y) as 0xRRGGBB."""
-    stride = (width * 3 + 3) // 4 * 4
-    pixels = bytearray()
-    for y in range(height - 1, -1, -1):
-        row = bytearray()
-        for x in range(width):
-            c = colour_of(x, y)
-            row += bytes((c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF))
-        pixels += row + b"\0" * (stride - len(row))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835,
-                       0, 0)
-    return header + info + bytes(pixels)

@@ -17,7 +17,8 @@ import sys
 import tempfile
 import traceback
 
-from browser import Browser, Failure, PageServer, bmp_image, missing_tools, wait_until
+from browser import Browser, PageServer, missing_tools
+from checks import Failure, Image, first_difference, make_folder, remove, wait_until, write
 import fixtures
 
 SKIP = 77
@@ -283,21 +284,8 @@ class AxTree:
         return "".join(texts)
 
 
-def first_difference(actual_rows, expected_rows):
-    """(x, y, actual, expected) of the first pixel that differs, or None."""
-    for y, (a, e) in enumerate(zip(actual_rows, expected_rows)):
-        if a != e:
-            for x in range(0, min(len(a), len(e)), 3):
-                if a[x:x + 3] != e[x:x + 3]:
-                    return (x // 3, y, a[x:x + 3].hex(), e[x:x + 3].hex())
-            return (min(len(a), len(e)) // 3, y, "length", "length")
-    if len(actual_rows) != len(expected_rows):
-        return (0, min(len(actual_rows), len(expected_rows)), "rows", "rows")
-    return None
-
-
 def level_picture(ctx, level):
-    return bmp_image(os.path.join(ctx.maps, f"lev{level}.bmp"))
+    return Image.from_bmp(os.path.join(ctx.maps, f"lev{level}.bmp"))
 
 
 # --- The cases ---------------------------------------------------------------------------
@@ -631,27 +619,6 @@ def case_missing_level(ctx):
             raise Failure(f"the page fetched {page.server.requests[requests:]} after the report")
     finally:
         page.close()
-
-
-def write(name, data):
-    def prepare(folder):
-        path = os.path.join(folder, name)
-        if os.path.lexists(path):
-            os.remove(path)
-        with open(path, "wb") as f:
-            f.write(data)
-    return prepare
-
-
-def remove(name):
-    return lambda folder: os.remove(os.path.join(folder, name))
-
-
-def make_folder(name):
-    def prepare(folder):
-        os.remove(os.path.join(folder, name))
-        os.mkdir(os.path.join(folder, name))
-    return prepare
 
 
 ADVICE = "Put location.txt and lev0.bmp to lev5.bmp in the folder of the page."
