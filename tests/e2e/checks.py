@@ -1,6 +1,6 @@
 """What the end-to-end tests of every backend check with: the failure of a check, waits
-with a deadline, RGB pictures (screenshots and BMP files) compared pixel for pixel, and the
-ways a test spoils the viewer's folder before a start-up.
+with a deadline, RGB pictures (screenshots and BMP files) compared pixel for pixel, the
+ways a test spoils the viewer's folder before a start-up, and a case's run and exit status.
 
 The X session (xsession.py, for Qt and wine) and the browser (tests/web/browser.py) take
 their screenshots each their own way; what they give is an Image."""
@@ -8,6 +8,9 @@ their screenshots each their own way; what they give is an Image."""
 import os
 import re
 import time
+import traceback
+
+SKIP = 77  # the exit status of a case that cannot run here, which ctest counts as skipped
 
 
 class Failure(Exception):
@@ -126,3 +129,21 @@ def make_folder(name):
         os.remove(os.path.join(folder, name))
         os.mkdir(os.path.join(folder, name))
     return prepare
+
+
+def skip(reason):
+    print(f"SKIP: {reason}")
+    return SKIP
+
+
+def run_case(name, case, ctx):
+    """Runs one case: its own exit status (0 when it returns none), 1 when a check fails or
+    anything else goes wrong, saying what."""
+    try:
+        return case(ctx) or 0
+    except Failure as e:
+        print(f"FAIL {name}: {e}")
+        return 1
+    except Exception:
+        traceback.print_exc()
+        return 1

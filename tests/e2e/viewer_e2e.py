@@ -14,12 +14,11 @@ import re
 import shutil
 import subprocess
 import sys
-import traceback
 
-from checks import Failure, Image, first_difference, make_folder, remove, wait_until, write
+from checks import (Failure, Image, first_difference, make_folder, remove, run_case, skip,
+                    wait_until, write)
 from xsession import A11Y_LAUNCHER, XSession
 
-SKIP = 77
 MAIN_CAPTION = r"^Tolvarn teleport location tool \("
 REPORT_TITLE = r"^Tolvarn teleport location tool$"
 BOX_TITLE = r"^Teleport coordinates$"
@@ -526,11 +525,6 @@ def case_startup_failure(ctx, name):
         session.close()
 
 
-def skip(reason):
-    print(f"SKIP: {reason}")
-    return SKIP
-
-
 CASES = {
     "start_and_resize": case_start_and_resize,
     "pointer_readout": case_pointer_readout,
@@ -561,14 +555,7 @@ def main():
         return skip(f"missing {', '.join(missing)} (scripts/bootstrap installs them)")
     if a11y is None:
         print(f"note: no accessibility checks, pyatspi is missing: {A11Y_MISSING}")
-    try:
-        return CASES[ctx.case](ctx) or 0
-    except Failure as e:
-        print(f"FAIL {ctx.case}: {e}")
-        return 1
-    except Exception:
-        traceback.print_exc()
-        return 1
+    return run_case(ctx.case, CASES[ctx.case], ctx)
 
 
 if __name__ == "__main__":

@@ -17,14 +17,13 @@ import re
 import shutil
 import subprocess
 import sys
-import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import xsession  # noqa: E402
-from checks import Failure, Image, first_difference, remove, wait_until, write  # noqa: E402
+from checks import (Failure, Image, first_difference, remove, run_case, skip,  # noqa: E402
+                    wait_until, write)
 from xsession import SCREEN_HEIGHT, SCREEN_WIDTH, XSession  # noqa: E402
 
-SKIP = 77
 MAIN_CLASS = "TolvarnForm"
 MAIN_CAPTION = r"^Tolvarn teleport location tool \(.*2008.*\)$"
 REPORT_TITLE = "Tolvarn teleport location tool"
@@ -530,11 +529,6 @@ def case_startup_failure(ctx, name):
         session.close()
 
 
-def skip(reason):
-    print(f"SKIP: {reason}")
-    return SKIP
-
-
 CASES = {
     "start_and_resize": case_start_and_resize,
     "pointer_readout": case_pointer_readout,
@@ -564,14 +558,7 @@ def main():
     missing = [t for t in TOOLS if shutil.which(t) is None]
     if missing:
         return skip(f"missing {', '.join(missing)} (scripts/bootstrap installs them)")
-    try:
-        return CASES[ctx.case](ctx) or 0
-    except Failure as e:
-        print(f"FAIL {ctx.case}: {e}")
-        return 1
-    except Exception:
-        traceback.print_exc()
-        return 1
+    return run_case(ctx.case, CASES[ctx.case], ctx)
 
 
 if __name__ == "__main__":

@@ -15,13 +15,12 @@ import re
 import shutil
 import sys
 import tempfile
-import traceback
 
 from browser import Browser, PageServer, missing_tools
-from checks import Failure, Image, first_difference, make_folder, remove, wait_until, write
+from checks import (Failure, Image, first_difference, make_folder, remove, run_case, skip,
+                    wait_until, write)
 import fixtures
 
-SKIP = 77
 CAPTION = r"^Tolvarn teleport location tool \(2008, .+\)$"
 REPORT_TITLE = "Tolvarn teleport location tool"
 BOX_TITLE = "Teleport coordinates"
@@ -725,17 +724,8 @@ def main():
         return 0
     missing = missing_tools()
     if missing:
-        print(f"SKIP: {missing}")
-        return SKIP
-    try:
-        CASES[ctx.case](ctx)
-    except Failure as e:
-        print(f"FAIL: {e}")
-        return 1
-    except Exception:
-        traceback.print_exc()
-        return 1
-    return 0
+        return skip(missing)
+    return run_case(ctx.case, CASES[ctx.case], ctx)
 
 
 if __name__ == "__main__":
