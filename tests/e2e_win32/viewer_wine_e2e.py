@@ -20,8 +20,8 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import xsession  # noqa: E402
-from checks import (Failure, Image, first_difference, remove, run_case, skip,  # noqa: E402
-                    wait_until, write)
+from checks import (Failure, Image, first_difference, run_case, skip,  # noqa: E402
+                    wait_until)
 from xsession import SCREEN_HEIGHT, SCREEN_WIDTH, XSession  # noqa: E402
 
 MAIN_CLASS = "TolvarnForm"
@@ -104,7 +104,7 @@ class Wine:
 class Viewer:
     """tolvarn-viewer.exe running in a working folder of its own under the session's wine."""
 
-    def __init__(self, session, ctx, prepare=None, wine=None):
+    def __init__(self, session, ctx, wine=None):
         self.session = session
         self.ctx = ctx
         self.wine = wine or Wine(session, ctx.wine)
@@ -117,8 +117,6 @@ class Viewer:
                 os.symlink(source, target)
             else:
                 shutil.copyfile(source, target)
-        if prepare:
-            prepare(self.folder)
         # Xvfb starts with the pointer in the middle of the screen, over the viewport to come.
         session.xdotool("mousemove", SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1)
         self.stderr_path = os.path.join(session.work, "viewer.stderr")
@@ -416,29 +414,6 @@ def case_scroll_bars(ctx):
         session.close()
 
 
-def case_missing_level_picture(ctx):
-    """Level 3 chosen from the menu without lev3.bmp: the report names the failure, Return
-    ends the program with status 1."""
-    session = XSession()
-    try:
-        viewer = Viewer(session, ctx, remove("lev3.bmp"))
-        viewer.main_window()
-        choose_level(viewer, 3)
-        report = viewer.wait(DIALOG_CLASS, REPORT_TITLE, "the failure report")
-        text = box_text(report)
-        if not (text.startswith("File not found") and "lev3.bmp" in text):
-            raise Failure(f"the report reads {text!r}")
-        wait_until(lambda: "lev3.bmp" in viewer.stderr(), WAIT, "the report on standard error")
-        if not viewer.stderr().startswith("File not found"):
-            raise Failure(f"standard error reads {viewer.stderr()!r}")
-        focus_and_key(viewer, f"^{REPORT_TITLE}$", "Return")
-        status = viewer.wait_exit()
-        if status != 1:
-            raise Failure(f"the program ended with status {status}, not 1")
-    finally:
-        session.close()
-
-
 def case_high_dpi(ctx):
     """On a screen of 192 dots per inch the viewer is DPI aware: its client area is twice
     761x529 device pixels, and each map pixel is a block of 2x2 device pixels of its colour,
@@ -482,63 +457,13 @@ def case_high_dpi(ctx):
         session.close()
 
 
-# Each start-up failure: how the working folder is spoilt, and the kind of error reported.
-STARTUP_FAILURES = {
-    "no_location_list": (remove("location.txt"), "File not found"),
-    "level_out_of_range": (write("location.txt", b"6, 1, 2, 3, 4\r\nNowhere\r\n-1\r\n"),
-                           "Index out of range"),
-    "no_level0_picture": (remove("lev0.bmp"), "File not found"),
-    "bad_level0_picture": (write("lev0.bmp", b"BM" + b"\x00" * 60 + b"not a picture"),
-                           "Bad picture"),
-}
-
-
-def case_startup_failure(ctx, name):
-    """The report comes up instead of the window, its text and standard error name the
-    kind, and Return ends the program with status 1. The main window is never mapped."""
-    prepare, kind = STARTUP_FAILURES[name]
-    session = XSession()
-    try:
-        # The watch begins after wineboot, whose own windows may come and go, and whose X
-        # window numbers the viewer's may take over.
-        wine = Wine(session, ctx.wine)
-        watch = session.watch_maps()
-        viewer = Viewer(session, ctx, prepare, wine)
-        report = viewer.wait(DIALOG_CLASS, REPORT_TITLE, "the failure report")
-        if not box_text(report).startswith(kind):
-            raise Failure(f"the report reads {box_text(report)!r}; it should begin with {kind!r}")
-        wait_until(lambda: viewer.stderr(), WAIT, "the report on standard error")
-        if not any(line.startswith(kind + ": ") for line in viewer.stderr().splitlines()):
-            raise Failure(f"standard error does not begin a line with {kind!r}: "
-                          f"{viewer.stderr()!r}")
-        if viewer.window(MAIN_CLASS) is not None:
-            raise Failure("the main window is shown with the report")
-        x_report = viewer.x_window(f"^{REPORT_TITLE}$")
-        mapped = watch.mapped()
-        if x_report not in mapped:
-            raise Failure(f"the map watcher missed the report window: it saw {mapped}")
-        shown = [session.window_name(w) for w in mapped]
-        if any(re.match(MAIN_CAPTION, n) for n in shown):
-            raise Failure(f"the main window was mapped before the report: {shown!r}; "
-                          f"standard error: {viewer.stderr()!r}")
-        focus_and_key(viewer, f"^{REPORT_TITLE}$", "Return")
-        status = viewer.wait_exit()
-        if status != 1:
-            raise Failure(f"the program ended with status {status}, not 1")
-    finally:
-        session.close()
-
-
 CASES = {
     "start_and_resize": case_start_and_resize,
     "pointer_readout": case_pointer_readout,
     "level_menu": case_level_menu,
     "scroll_bars": case_scroll_bars,
-    "missing_level_picture": case_missing_level_picture,
     "high_dpi": case_high_dpi,
 }
-for _name in STARTUP_FAILURES:
-    CASES[f"startup_failure.{_name}"] = (lambda n: lambda ctx: case_startup_failure(ctx, n))(_name)
 
 TOOLS = ["Xvfb", "xdotool", "import", "xwininfo", "xprop", "xev", "stdbuf", "openbox", "wmctrl"]
 

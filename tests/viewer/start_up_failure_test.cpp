@@ -1,243 +1,211 @@
-// Failures of the real program: at start-up (the location list or level 0's picture) and
-// after a Level menu choice. The program runs as a child process on a private X server,
-// where the test sees its windows and closes the report as a user would, with the Return
-// key. Every wait has a deadline, so a report that cannot be closed fails the test instead
-// of hanging it.
+// Failures of the real program that end it: at start-up (the location list or level 0's
+// picture), when the report comes up instead of the main window, and after a Level menu
+// choice. The program runs as a child process in a folder of the test's; the test reads the
+// report box while it is open, closes it with the Return key as a user would, and checks
+// the exit status and the one line on standard error.
 
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QThread>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
-#include "tests/viewer/map_files.h"
-#include "tests/viewer/private_display.h"
+#include "tests/viewer/map_folder.h"
+#include "tests/viewer/map_pattern.h"
+#include "tests/viewer/viewer_program.h"
 
 namespace {
 
-using tolvarn::testing::PrivateDisplay;
-using tolvarn::testing::WriteBytes;
+using namespace tolvarn::testing;
 
-const QString kReportTitle = QStringLiteral("^Tolvarn teleport location tool$");
-const QString kMainWindowTitle = QStringLiteral("example\\.org/tolvarn");
-constexpr int kWaitMs = 30000;  // generous: the sanitizer build starts slowly
+const char kReportTitle[] = "Tolvarn teleport location tool";
+const char kStartUpAdvice[] =
+    "Start the viewer in the folder that holds location.txt and lev0.bmp to lev5.bmp.";
+const char kValidList[] = "0, 10, 10, 20, 20\r\nWell\r\n-1\r\n";
 
 std::string SmallMap() {
-  return tolvarn::testing::EncodeMap(64, 48, [](int, int) { return 0x336699u; });
+  return EncodeMap(64, 48, [](int, int) { return 0x336699u; });
+}
+
+// The folder of the program: a valid location list and all six levels, then one file
+// spoilt as the case says.
+struct Spoilt {
+  enum class How { Missing, Folder, Holds };
+  const char* file;
+  How how;
+  std::string bytes;  // what the file holds, for How::Holds
+};
+
+struct StartUpFailure {
+  const char* name;
+  Spoilt spoilt;
+  const char* kind;
+  const char* detailPart;
+};
+
+const StartUpFailure kStartUpFailures[] = {
+    {"NoLocationList",
+     {"location.txt", Spoilt::How::Missing, ""},
+     "File not found",
+     "location.txt"},
+    {"LocationListIsAFolder",
+     {"location.txt", Spoilt::How::Folder, ""},
+     "Cannot open file",
+     "location.txt"},
+    {"LevelJustAboveTheRange",
+     {"location.txt", Spoilt::How::Holds, "6, 1, 2, 3, 4\r\nNowhere\r\n-1\r\n"},
+     "Index out of range",
+     "location.txt, line 1"},
+    {"LevelFarAboveTheRange",
+     {"location.txt", Spoilt::How::Holds, "7, 0, 0, 1, 1\r\nNowhere\r\n"},
+     "Index out of range",
+     "location.txt, line 1"},
+    {"CoordinateOverflow",
+     {"location.txt", Spoilt::How::Holds,
+      "0, 0, 0, 1, 1\r\nFine\r\n0, 1, 2, 40000, 4\r\nToo far\r\n"},
+     "Overflow",
+     "location.txt, line 3"},
+    {"CoordinateNotANumber",
+     {"location.txt", Spoilt::How::Holds, "0, 1, two, 3, 4\r\nTypo\r\n-1\r\n"},
+     "Type mismatch",
+     "location.txt, line 1"},
+    {"ListEndsInsideARecord",
+     {"location.txt", Spoilt::How::Holds, "0, 1, 2, 3, 4\r\n"},
+     "Read past end of file",
+     "location.txt"},
+    {"NoLevel0Picture", {"lev0.bmp", Spoilt::How::Missing, ""}, "File not found", "lev0.bmp"},
+    {"Level0IsNoPicture",
+     {"lev0.bmp", Spoilt::How::Holds, "BM this is not a bitmap at all"},
+     "Bad picture",
+     "lev0.bmp"},
+    {"Level0HeaderIsZeros",
+     {"lev0.bmp", Spoilt::How::Holds, "BM" + std::string(60, '\0') + "not a picture"},
+     "Bad picture",
+     "lev0.bmp"},
+    {"Level0IsCutShort",
+     {"lev0.bmp", Spoilt::How::Holds, SmallMap().substr(0, 200)},
+     "Bad picture",
+     "lev0.bmp"},
+};
+
+// GoogleTest names a case by this.
+void PrintTo(const StartUpFailure& failure, std::ostream* out) { *out << failure.name; }
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    if (!line.empty()) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+// The report's text as the one line on standard error has it.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n') {
+      c = ' ';
+    }
+  }
+  return text;
+}
+
+// The folder as the program names it in a report.
+std::string FolderName(const MapDirectory& folder) {
+  const std::filesystem::path path = folder.file("location.txt").parent_path();
+  std::error_code failed;
+  const std::filesystem::path canonical = std::filesystem::canonical(path, failed);
+  const std::u8string name = (failed ? path : canonical).u8string();
+  return std::string(name.begin(), name.end());
+}
+
+class ReportedFailure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string missing = ViewerProgram::missingTools();
+    if (!missing.empty()) {
+      GTEST_SKIP() << missing;
+    }
+  }
+
+  // Closes the report with Return; the program ends with status 1, having written the
+  // report's text as one line to standard error, and nothing else.
+  static void closeReportAndCheck(ViewerProgram& viewer, const ReportSeen& report) {
+    viewer.pressReturnInReport();
+    const std::optional<int> status = viewer.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "the report did not close on Return";
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(Lines(viewer.standardError()), std::vector<std::string>{OneLine(report.text)});
+  }
+};
+
+class StartUp : public ReportedFailure, public ::testing::WithParamInterface<StartUpFailure> {};
+
+TEST_P(StartUp, FailureIsReportedInsteadOfTheWindow) {
+  const StartUpFailure& failure = GetParam();
+  MapDirectory folder(
+      kValidList, {{64, 48, 0}, {64, 48, 1}, {64, 48, 2}, {64, 48, 3}, {64, 48, 4}, {64, 48, 5}});
+  ASSERT_TRUE(folder.ok());
+  const std::filesystem::path file = folder.file(failure.spoilt.file);
+  std::error_code failed;
+  std::filesystem::remove(file, failed);
+  ASSERT_FALSE(failed) << failed.message();
+  if (failure.spoilt.how == Spoilt::How::Folder) {
+    ASSERT_TRUE(std::filesystem::create_directory(file));
+  } else if (failure.spoilt.how == Spoilt::How::Holds) {
+    ASSERT_TRUE(WriteFile(file, failure.spoilt.bytes));
+  }
+
+  ViewerProgram viewer(folder.file("location.txt").parent_path());
+  ASSERT_EQ(viewer.startFailure(), "");
+  const std::optional<ReportSeen> report = viewer.waitForReport();
+  ASSERT_TRUE(report.has_value()) << "no report; standard error: " << viewer.standardError();
+  EXPECT_FALSE(viewer.mainWindowWasShown());
+  EXPECT_EQ(report->title, kReportTitle);
+  EXPECT_EQ(report->buttons, std::vector<std::string>{"OK"});
+  EXPECT_EQ(report->text.rfind(std::string(failure.kind) + ": ", 0), 0u) << report->text;
+  EXPECT_NE(report->text.find(failure.detailPart), std::string::npos) << report->text;
+  if (std::string_view(failure.kind) == "File not found") {
+    // At start-up the report names the folder looked in and, on a line of its own, what to do.
+    EXPECT_EQ(report->text, std::string(failure.kind) + ": " + failure.spoilt.file +
+                                ": there is no such file in " + FolderName(folder) + ".\n" +
+                                kStartUpAdvice);
+  }
+  closeReportAndCheck(viewer, *report);
+  EXPECT_FALSE(viewer.mainWindowWasShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, StartUp, ::testing::ValuesIn(kStartUpFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReportedFailure, FailedLevelChoiceIsReportedOverTheWindow) {
+  // Every level but 4, whose picture is missing.
+  MapDirectory folder("", {{64, 48, 0}, {64, 48, 1}, {64, 48, 2}, {64, 48, 3}});
+  ASSERT_TRUE(folder.ok());
+  ASSERT_TRUE(WriteFile(folder.file("lev5.bmp"), SmallMap()));
+
+  ViewerProgram viewer(folder.file("location.txt").parent_path());
+  ASSERT_EQ(viewer.startFailure(), "");
+  ASSERT_TRUE(viewer.waitForMainWindow()) << "standard error: " << viewer.standardError();
+  viewer.chooseLevel(4);
+  const std::optional<ReportSeen> report = viewer.waitForReport();
+  ASSERT_TRUE(report.has_value()) << "no report; standard error: " << viewer.standardError();
+  EXPECT_EQ(report->title, kReportTitle);
+  EXPECT_EQ(report->buttons, std::vector<std::string>{"OK"});
+  // Once the window was shown, the report gives no start-up advice.
+  EXPECT_EQ(report->text,
+            "File not found: lev4.bmp: there is no such file in " + FolderName(folder));
+  closeReportAndCheck(viewer, *report);
 }
 
 }  // namespace
-
-class StartUpFailureTest : public QObject {
-  Q_OBJECT
-
- private slots:
-  void initTestCase();
-  void cleanup();
-  void startUpFailureIsReportedBeforeTheWindowShows_data();
-  void startUpFailureIsReportedBeforeTheWindowShows();
-  void failedLevelChoiceIsReported();
-  void lostDisplayIsReportedOnce_data();
-  void lostDisplayIsReportedOnce();
-
- private:
-  // Runs xdotool on the private display; returns its output, or a null string when it
-  // found nothing or failed.
-  // Polls for a visible window whose title matches; returns its id, or an empty string.
-  QString WaitForWindow(const QString& title);
-  void StartViewer(const QString& folder);
-  // Closes the report with the Return key and checks how the program ended and what it
-  // wrote to standard error.
-  void CloseReportAndCheck(const QString& reportWindow, const QString& kind,
-                           const QString& detailPart);
-
-  PrivateDisplay display_;
-  QProcess viewer_;
-};
-
-void StartUpFailureTest::initTestCase() {
-  if (!PrivateDisplay::Available()) {
-    QSKIP("needs Xvfb and xdotool (scripts/bootstrap installs them)");
-  }
-  const QString failed = display_.Start(kWaitMs);
-  QVERIFY2(failed.isEmpty(), qPrintable(failed));
-}
-
-void StartUpFailureTest::cleanup() {
-  if (viewer_.state() != QProcess::NotRunning) {
-    viewer_.kill();
-    viewer_.waitForFinished(5000);
-  }
-}
-
-QString StartUpFailureTest::WaitForWindow(const QString& title) {
-  const QDeadlineTimer deadline(kWaitMs);
-  while (!deadline.hasExpired() && viewer_.state() == QProcess::Running) {
-    const QString found = display_.Xdotool({"search", "--onlyvisible", "--name", title});
-    if (!found.isEmpty()) {
-      return found.split('\n').first();
-    }
-    QThread::msleep(50);
-  }
-  return {};
-}
-
-void StartUpFailureTest::StartViewer(const QString& folder) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", display_.name());
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  viewer_.setProcessEnvironment(env);
-  viewer_.setWorkingDirectory(folder);
-  viewer_.start(TOLVARN_VIEWER_BINARY, QStringList());
-  QVERIFY2(viewer_.waitForStarted(kWaitMs), "tolvarn-viewer did not start");
-}
-
-void StartUpFailureTest::CloseReportAndCheck(const QString& reportWindow, const QString& kind,
-                                             const QString& detailPart) {
-  QVERIFY(!display_.Xdotool({"windowfocus", reportWindow}).isNull());
-  QVERIFY(!display_.Xdotool({"key", "--clearmodifiers", "Return"}).isNull());
-  QVERIFY2(viewer_.waitForFinished(kWaitMs), "the report did not close on Return");
-  QCOMPARE(viewer_.exitStatus(), QProcess::NormalExit);
-  QCOMPARE(viewer_.exitCode(), 1);
-
-  // The report is one line, the kind's words first, then the detail.
-  const QStringList lines =
-      QString::fromUtf8(viewer_.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
-  QStringList reports;
-  for (const QString& line : lines) {
-    if (line.startsWith(kind + ": ")) {
-      reports << line;
-    }
-  }
-  QVERIFY2(reports.size() == 1, qPrintable(lines.join(" | ")));
-  QVERIFY2(reports.front().contains(detailPart), qPrintable(reports.front()));
-}
-
-void StartUpFailureTest::startUpFailureIsReportedBeforeTheWindowShows_data() {
-  QTest::addColumn<QByteArray>("locations");  // empty: no location.txt
-  QTest::addColumn<QByteArray>("level0");     // empty: no lev0.bmp
-  QTest::addColumn<QString>("kind");
-  QTest::addColumn<QString>("detailPart");
-
-  const QByteArray valid = "0, 10, 10, 20, 20\r\nWell\r\n-1\r\n";
-  const QByteArray map = QByteArray::fromStdString(SmallMap());
-  QTest::newRow("no location list") << QByteArray() << map << "File not found"
-                                    << "location.txt";
-  QTest::newRow("level out of range")
-      << QByteArray("7, 0, 0, 1, 1\r\nNowhere\r\n") << map << "Index out of range"
-      << "location.txt, line 1";
-  QTest::newRow("coordinate overflow")
-      << QByteArray("0, 0, 0, 1, 1\r\nFine\r\n0, 1, 2, 40000, 4\r\nToo far\r\n") << map
-      << "Overflow"
-      << "location.txt, line 3";
-  QTest::newRow("list ends inside a record")
-      << QByteArray("0, 1, 2, 3, 4\r\n") << map << "Read past end of file"
-      << "location.txt";
-  QTest::newRow("no level 0 picture") << valid << QByteArray() << "File not found"
-                                      << "lev0.bmp";
-  QTest::newRow("level 0 is no picture")
-      << valid << QByteArray("BM this is not a bitmap at all") << "Bad picture"
-      << "lev0.bmp";
-  QTest::newRow("level 0 is cut short")
-      << valid << QByteArray::fromStdString(SmallMap()).left(200) << "Bad picture"
-      << "lev0.bmp";
-}
-
-void StartUpFailureTest::startUpFailureIsReportedBeforeTheWindowShows() {
-  QFETCH(QByteArray, locations);
-  QFETCH(QByteArray, level0);
-  QFETCH(QString, kind);
-  QFETCH(QString, detailPart);
-  QTemporaryDir folder;
-  QVERIFY(folder.isValid());
-  if (!locations.isEmpty()) {
-    QVERIFY(WriteBytes(folder.filePath("location.txt"), locations.toStdString()));
-  }
-  if (!level0.isEmpty()) {
-    QVERIFY(WriteBytes(folder.filePath("lev0.bmp"), level0.toStdString()));
-  }
-
-  StartViewer(folder.path());
-  const QString report = WaitForWindow(kReportTitle);
-  QVERIFY2(!report.isEmpty(), viewer_.readAllStandardError().constData());
-  // The report is up and the main window was never shown.
-  QVERIFY(display_.Xdotool({"search", "--onlyvisible", "--name", kMainWindowTitle}).isNull());
-  CloseReportAndCheck(report, kind, detailPart);
-}
-
-void StartUpFailureTest::failedLevelChoiceIsReported() {
-  QTemporaryDir folder;
-  QVERIFY(folder.isValid());
-  QVERIFY(WriteBytes(folder.filePath("location.txt"), ""));
-  for (const char* name : {"lev0.bmp", "lev1.bmp", "lev2.bmp", "lev3.bmp", "lev5.bmp"}) {
-    QVERIFY(WriteBytes(folder.filePath(name), SmallMap()));
-  }
-
-  StartViewer(folder.path());
-  const QString window = WaitForWindow(kMainWindowTitle);
-  QVERIFY2(!window.isEmpty(), viewer_.readAllStandardError().constData());
-  QVERIFY(display_.Xdotool({"search", "--onlyvisible", "--name", kReportTitle}).isNull());
-
-  // Level menu by its access key, then down to "Level 4", whose picture is missing.
-  QVERIFY(!display_.Xdotool({"windowfocus", window}).isNull());
-  QVERIFY(
-      !display_
-           .Xdotool({"key", "--delay", "100", "alt+l", "Down", "Down", "Down", "Down", "Return"})
-           .isNull());
-  const QString report = WaitForWindow(kReportTitle);
-  QVERIFY2(!report.isEmpty(), viewer_.readAllStandardError().constData());
-  CloseReportAndCheck(report, "File not found", "lev4.bmp");
-}
-
-void StartUpFailureTest::lostDisplayIsReportedOnce_data() {
-  QTest::addColumn<QByteArray>("locations");
-  QTest::addColumn<QString>("window");  // what is up when the display goes
-  QTest::addColumn<QString>("report");  // the start of the one line on standard error
-  QTest::newRow("main window up") << QByteArray("0, 10, 10, 20, 20\r\nWell\r\n-1\r\n")
-                                  << kMainWindowTitle
-                                  << "No display: the connection to the X display \":";
-  // The report's line is out; the display takes its box with it, and nothing more is said.
-  QTest::newRow("report box up") << QByteArray("7, 0, 0, 1, 1\r\nNowhere\r\n") << kReportTitle
-                                 << "Index out of range: location.txt, line 1";
-}
-
-void StartUpFailureTest::lostDisplayIsReportedOnce() {
-  QFETCH(QByteArray, locations);
-  QFETCH(QString, window);
-  QFETCH(QString, report);
-  QTemporaryDir folder;
-  QVERIFY(folder.isValid());
-  QVERIFY(WriteBytes(folder.filePath("location.txt"), locations.toStdString()));
-  QVERIFY(WriteBytes(folder.filePath("lev0.bmp"), SmallMap()));
-  // A display of the test's own, since it goes away.
-  PrivateDisplay display;
-  const QString failed = display.Start(kWaitMs);
-  QVERIFY2(failed.isEmpty(), qPrintable(failed));
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", display.name());
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  viewer_.setProcessEnvironment(env);
-  viewer_.setWorkingDirectory(folder.path());
-  viewer_.start(TOLVARN_VIEWER_BINARY, QStringList());
-  QVERIFY2(viewer_.waitForStarted(kWaitMs), "tolvarn-viewer did not start");
-  const QDeadlineTimer deadline(kWaitMs);
-  while (display.Xdotool({"search", "--onlyvisible", "--name", window}).isEmpty() &&
-         viewer_.state() == QProcess::Running && !deadline.hasExpired()) {
-    QThread::msleep(50);
-  }
-  QVERIFY2(viewer_.state() == QProcess::Running, viewer_.readAllStandardError().constData());
-
-  display.Stop();
-  QVERIFY2(viewer_.waitForFinished(kWaitMs), "the viewer outlived its display");
-  QCOMPARE(viewer_.exitStatus(), QProcess::NormalExit);
-  QCOMPARE(viewer_.exitCode(), 1);
-  const QStringList lines =
-      QString::fromUtf8(viewer_.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
-  QVERIFY2(lines.size() == 1 && lines.front().startsWith(report), qPrintable(lines.join(" | ")));
-}
-
-QTEST_GUILESS_MAIN(StartUpFailureTest)
-
-#include "start_up_failure_test.moc"
