@@ -384,10 +384,10 @@ class HostileInputTest : public QObject {
 };
 
 void HostileInputTest::initTestCase() {
-  if (!PrivateDisplay::Available()) {
+  if (!PrivateDisplay::available()) {
     QSKIP("needs Xvfb and xdotool (scripts/bootstrap installs them)");
   }
-  const QString failed = display_.Start(kStartMs);
+  const QString failed = display_.start(kStartMs);
   QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
@@ -399,7 +399,7 @@ void HostileInputTest::cleanup() {
 }
 
 bool HostileInputTest::windowShows(const QString& title, QString* id) {
-  const QString found = display_.Xdotool({"search", "--onlyvisible", "--name", title});
+  const QString found = display_.xdotool({"search", "--onlyvisible", "--name", title});
   if (found.isEmpty()) {
     return false;
   }
@@ -516,8 +516,8 @@ void HostileInputTest::hostileCaseEndsInItsReport() {
     windowShown = windowShown || (viewer && windowShows(kMainWindowTitle, nullptr));
     if (viewer && !boxShown && windowShows(kReportTitle, &box)) {
       boxShown = true;
-      QVERIFY(!display_.Xdotool({"windowfocus", box}).isNull());
-      QVERIFY(!display_.Xdotool({"key", "--clearmodifiers", "Return"}).isNull());
+      QVERIFY(!display_.xdotool({"windowfocus", box}).isNull());
+      QVERIFY(!display_.xdotool({"key", "--clearmodifiers", "Return"}).isNull());
     }
     child_.waitForFinished(50);
   }
@@ -584,8 +584,8 @@ void HostileInputTest::viewerWritesNoFile() {
     QThread::msleep(50);
   }
   QVERIFY2(!window.isEmpty(), child_.readAllStandardError().constData());
-  QVERIFY(!display_.Xdotool({"windowfocus", window}).isNull());
-  QVERIFY(!display_.Xdotool({"key", "--delay", "100", "alt+l", "Escape", "Escape"}).isNull());
+  QVERIFY(!display_.xdotool({"windowfocus", window}).isNull());
+  QVERIFY(!display_.xdotool({"key", "--delay", "100", "alt+l", "Escape", "Escape"}).isNull());
   // strace leaves its tracee running when it is itself told to end; the viewer is its child.
   QFile children(QString("/proc/%1/task/%1/children").arg(child_.processId()));
   QVERIFY(children.open(QIODevice::ReadOnly));

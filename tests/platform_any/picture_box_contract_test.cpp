@@ -80,11 +80,11 @@ class Fixtures {
   Fixtures() { EXPECT_TRUE(folder_.ok()); }
 
   // The UTF-8 name of a file in the folder.
-  std::string PathOf(const std::string& name) const {
+  std::string pathOf(const std::string& name) const {
     return tolvarn::Utf8FromPath(folder_.file(name));
   }
 
-  Picture Load(const Pattern& pattern, const std::string& name = "picture.bmp") const {
+  Picture load(const Pattern& pattern, const std::string& name = "picture.bmp") const {
     std::vector<std::uint32_t> pixels;
     for (int y = 0; y < pattern.height; ++y) {
       for (int x = 0; x < pattern.width; ++x) {
@@ -94,7 +94,7 @@ class Fixtures {
     EXPECT_TRUE(WriteFile(folder_.file(name),
                           tolvarn::bmp::EncodeBmp24(pattern.width, pattern.height, pixels)))
         << name;
-    return Picture::load(PathOf(name));
+    return Picture::load(pathOf(name));
   }
 
  private:
@@ -105,10 +105,10 @@ class Fixtures {
 struct ViewportOnForm {
   ViewportOnForm(int innerWidth, int innerHeight)
       : form("Viewport", 11415, 7935), viewport(form, PictureBox::Kind::Viewport) {
-    Resize(innerWidth, innerHeight);
+    resize(innerWidth, innerHeight);
   }
 
-  void Resize(int innerWidth, int innerHeight) {
+  void resize(int innerWidth, int innerHeight) {
     viewport.setWidth(static_cast<float>((innerWidth + 4) * 15));
     viewport.setHeight(static_cast<float>((innerHeight + 4) * 15));
     Pump();
@@ -169,7 +169,7 @@ TEST(PictureBox, ViewportHasItsInnerAreaInsideATwoPixelBorder) {
   EXPECT_EQ(viewport.innerWidth(), 0);
   EXPECT_EQ(viewport.innerHeight(), 0);
   const Fixtures fixtures;
-  viewport.paintPicture(fixtures.Load({4, 4, 0}), 0, 0);
+  viewport.paintPicture(fixtures.load({4, 4, 0}), 0, 0);
 }
 
 TEST(PictureBox, HolderIsHiddenAndKeepsItsPicture) {
@@ -183,7 +183,7 @@ TEST(PictureBox, HolderIsHiddenAndKeepsItsPicture) {
   EXPECT_EQ(stor.innerWidth(), 9);
   EXPECT_TRUE(stor.picture().isNull());
 
-  const Picture picture = fixtures.Load({300, 200, 0x123456});
+  const Picture picture = fixtures.load({300, 200, 0x123456});
   stor.setPicture(picture);
   EXPECT_EQ(stor.picture().width(), 300);
   EXPECT_EQ(stor.picture().height(), 200);
@@ -218,7 +218,7 @@ TEST(PictureBox, PaintDrawsOverTheCanvasClippedWithoutClearing) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE("picture at (" + std::to_string(step.x) + ", " + std::to_string(step.y) + ")");
-    view.viewport.paintPicture(fixtures.Load(step.pattern), step.x, step.y);
+    view.viewport.paintPicture(fixtures.load(step.pattern), step.x, step.y);
     DrawOver(expected, step.pattern, static_cast<int>(step.x), static_cast<int>(step.y));
     ExpectShows(view.viewport, expected);
   }
@@ -238,7 +238,7 @@ TEST(PictureBox, PaintFromFarAwayOrAtNaNDrawsNothing) {
   ViewportOnForm view(12, 8);
   ShowAndActivate(view.form);
   const Pattern pattern{16, 12, 0x3C3C3C};
-  const Picture picture = fixtures.Load(pattern);
+  const Picture picture = fixtures.load(pattern);
   view.viewport.paintPicture(picture, -2, -3);
   Expected expected = Filled(12, 8, CanvasBackground(view.viewport));
   DrawOver(expected, pattern, -2, -3);
@@ -262,7 +262,7 @@ TEST(PictureBox, CanvasDrawnBeforeTheFirstShowIsKeptAcrossBeingCovered) {
   const Fixtures fixtures;
   ViewportOnForm view(30, 20);
   const Pattern pattern{40, 40, 0x204060};
-  view.viewport.paintPicture(fixtures.Load(pattern), -2, -3);
+  view.viewport.paintPicture(fixtures.load(pattern), -2, -3);
   Expected expected = Filled(30, 20, CanvasBackground(view.viewport));
   DrawOver(expected, pattern, -2, -3);
   ExpectShows(view.viewport, expected);
@@ -279,35 +279,35 @@ TEST(PictureBox, CanvasGrowsWithTheBackgroundAndKeepsItsDrawing) {
   ViewportOnForm view(12, 10);
   ShowAndActivate(view.form);
   const Pattern first{50, 50, 0x010203};
-  view.viewport.paintPicture(fixtures.Load(first), 0, 0);
+  view.viewport.paintPicture(fixtures.load(first), 0, 0);
 
   // The new part takes the background colour; the old part keeps the drawing.
-  view.Resize(30, 25);
+  view.resize(30, 25);
   Expected expected = Filled(30, 25, CanvasBackground(view.viewport));
   DrawOver(expected, {12, 10, first.salt}, 0, 0);
   ExpectShows(view.viewport, expected);
 
   // Shrinking and growing again loses nothing that the canvas held.
-  view.Resize(5, 4);
+  view.resize(5, 4);
   Expected smaller = Filled(5, 4, 0);
   DrawOver(smaller, first, 0, 0);
   ExpectShows(view.viewport, smaller);
-  view.Resize(30, 25);
+  view.resize(30, 25);
   ExpectShows(view.viewport, expected);
 
   // A paint after the growth makes the canvas itself grow: what it held stays where the
   // new picture does not reach.
   const Pattern second{6, 5, 0x0A0B0C};
-  view.viewport.paintPicture(fixtures.Load(second, "second.bmp"), 20, 15);
+  view.viewport.paintPicture(fixtures.load(second, "second.bmp"), 20, 15);
   DrawOver(expected, second, 20, 15);
   ExpectShows(view.viewport, expected);
 
   // Wider and lower at once, then a paint that needs the width: the canvas grows wider and
   // keeps the rows below the lower height.
-  view.Resize(40, 5);
+  view.resize(40, 5);
   const Pattern third{6, 5, 0x303132};
-  view.viewport.paintPicture(fixtures.Load(third, "third.bmp"), 34, 0);
-  view.Resize(40, 25);
+  view.viewport.paintPicture(fixtures.load(third, "third.bmp"), 34, 0);
+  view.resize(40, 25);
   Expected wider = Filled(40, 25, CanvasBackground(view.viewport));
   for (std::size_t y = 0; y < expected.size(); ++y) {
     std::copy(expected[y].begin(), expected[y].end(), wider[y].begin());
@@ -413,12 +413,12 @@ TEST(PictureBox, PointerPositionsAreInLogicalPixels) {
 
 TEST(PictureBox, PictureLoadTakesUtf8NamesAndFailsOnMissingFiles) {
   const Fixtures fixtures;
-  const Picture picture = fixtures.Load({5, 3, 0x0000FF}, "carte \xC3\xA9t\xC3\xA9.bmp");
+  const Picture picture = fixtures.load({5, 3, 0x0000FF}, "carte \xC3\xA9t\xC3\xA9.bmp");
   EXPECT_EQ(picture.width(), 5);
   EXPECT_EQ(picture.height(), 3);
   EXPECT_FALSE(picture.isNull());
   try {
-    Picture::load(fixtures.PathOf("lev9.bmp"));
+    Picture::load(fixtures.pathOf("lev9.bmp"));
     ADD_FAILURE() << "a missing file loaded";
   } catch (const FatalError& error) {
     EXPECT_NE(std::string(error.what()).find("lev9.bmp"), std::string::npos) << error.what();

@@ -121,14 +121,14 @@ class PicturePrefetchTest : public ::testing::Test {
     std::random_device seed;
     folder_ = fs::temp_directory_path() / ("tolvarn-prefetch-" + std::to_string(seed()));
     fs::create_directories(folder_);
-    Write(File("wide.bmp"), Bmp(8, 1));
-    decoding.picture = Picture::load(Utf8FromPath(File("wide.bmp")));
+    Write(file("wide.bmp"), Bmp(8, 1));
+    decoding.picture = Picture::load(Utf8FromPath(file("wide.bmp")));
     decoding.failure.reset();
     decoding.runs = 0;
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  fs::path File(const char* name) const { return folder_ / name; }
+  fs::path file(const char* name) const { return folder_ / name; }
 
   fs::path folder_;
 };
@@ -163,7 +163,7 @@ TEST_F(PicturePrefetchTest, TakenOnlyWhileTheFileIsUnchanged) {
   for (const bool failing : {false, true}) {
     for (const ChangeCase& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (failing ? ", decoding failed" : ""));
-      const fs::path path = File("lev0.bmp");
+      const fs::path path = file("lev0.bmp");
       fs::remove_all(path);
       Write(path, Bmp(8, 1));
       if (failing) {
@@ -195,8 +195,8 @@ TEST_F(PicturePrefetchTest, OneAtATimeAndOnlyForItsOwnFile) {
   if (!RunAheadPays()) {
     GTEST_SKIP() << "this process may run on one processor only: nothing is decoded ahead";
   }
-  const fs::path first = File("lev0.bmp");
-  const fs::path other = File("lev1.bmp");
+  const fs::path first = file("lev0.bmp");
+  const fs::path other = file("lev1.bmp");
   Write(first, Bmp(8, 1));
   Write(other, Bmp(4, 2));
   StartPicturePrefetch(Utf8FromPath(first), &Decode);
@@ -212,7 +212,7 @@ TEST_F(PicturePrefetchTest, OneAtATimeAndOnlyForItsOwnFile) {
 
 // On one processor the decoding would only take turns with the thread that waits for it.
 TEST_F(PicturePrefetchTest, NothingDecodedAheadOnOneProcessor) {
-  const fs::path path = File("lev0.bmp");
+  const fs::path path = file("lev0.bmp");
   Write(path, Bmp(8, 1));
   {
     const OneCore one;
@@ -228,7 +228,7 @@ TEST_F(PicturePrefetchTest, NothingDecodedAheadOnOneProcessor) {
 
 // The backend's own decoding, ahead of its load: the same picture or the same failure.
 TEST_F(PicturePrefetchTest, LoadAfterPrefetchGivesWhatALoadAloneGives) {
-  const fs::path path = File("lev0.bmp");
+  const fs::path path = file("lev0.bmp");
   for (const std::string& bytes : {Bmp(16, 4), std::string(70, 'x'), Bmp(3, 5)}) {
     Write(path, bytes);
     std::string alone;

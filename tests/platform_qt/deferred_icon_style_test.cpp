@@ -38,12 +38,12 @@ class DeferredIconStyleTest : public QObject {
     for (const int side : {16, 32}) {
       QCOMPARE(ours.actualSize(QSize(side, side)), theirs.actualSize(QSize(side, side)));
       QCOMPARE(ours.pixmap(side).toImage(), theirs.pixmap(side).toImage());
-      QCOMPARE(Painted(ours, side), Painted(theirs, side));
+      QCOMPARE(painted(ours, side), painted(theirs, side));
     }
   }
 
  private:
-  static QImage Painted(const QIcon& icon, int side) {
+  static QImage painted(const QIcon& icon, int side) {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);

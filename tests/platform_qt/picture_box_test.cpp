@@ -52,7 +52,7 @@ struct Pattern {
 
 class Fixtures {
  public:
-  Picture Load(const Pattern& pattern, const std::string& name = "picture.bmp") {
+  Picture load(const Pattern& pattern, const std::string& name = "picture.bmp") {
     std::vector<std::uint32_t> pixels;
     for (int y = 0; y < pattern.height; ++y) {
       for (int x = 0; x < pattern.width; ++x) {
@@ -81,10 +81,10 @@ class Fixtures {
 struct ViewportOnForm {
   ViewportOnForm(int innerWidth, int innerHeight)
       : form("Viewport", 11415, 7935), viewport(form, PictureBox::Kind::Viewport) {
-    Resize(innerWidth, innerHeight);
+    resize(innerWidth, innerHeight);
   }
 
-  void Resize(int innerWidth, int innerHeight) {
+  void resize(int innerWidth, int innerHeight) {
     viewport.setWidth(static_cast<float>((innerWidth + 4) * 15));
     viewport.setHeight(static_cast<float>((innerHeight + 4) * 15));
   }
@@ -149,7 +149,7 @@ void PictureBoxTest::heldPictureSharesItsImage() {
   Fixtures fixtures;
   Form form("Holder", 11415, 7935);
   PictureBox stor(form, PictureBox::Kind::Holder);
-  const Picture picture = fixtures.Load({300, 200, 0x123456});
+  const Picture picture = fixtures.load({300, 200, 0x123456});
   stor.setPicture(picture);
   QCOMPARE(qt::ImageOf(stor.picture()), qt::ImageOf(picture));
   QCOMPARE(qt::ImageOf(stor.picture())->pixel(299, 199) & 0xFFFFFFu,

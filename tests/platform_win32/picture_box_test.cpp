@@ -75,11 +75,11 @@ class Fixtures {
   }
 
   // The UTF-8 name of a file in the folder.
-  std::string PathOf(const std::string& name) const {
+  std::string pathOf(const std::string& name) const {
     return tolvarn::Utf8FromPath(folder_ / tolvarn::PathFromUtf8(name));
   }
 
-  Picture Load(const Pattern& pattern, const std::string& name = "picture.bmp") const {
+  Picture load(const Pattern& pattern, const std::string& name = "picture.bmp") const {
     std::vector<std::uint32_t> pixels;
     for (int y = 0; y < pattern.height; ++y) {
       for (int x = 0; x < pattern.width; ++x) {
@@ -87,7 +87,7 @@ class Fixtures {
       }
     }
     const std::string bytes = tolvarn::bmp::EncodeBmp24(pattern.width, pattern.height, pixels);
-    const std::string path = PathOf(name);
+    const std::string path = pathOf(name);
     std::ofstream(tolvarn::PathFromUtf8(path), std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return Picture::load(path);
@@ -101,16 +101,16 @@ class Fixtures {
 struct ViewportOnForm {
   ViewportOnForm(int innerWidth, int innerHeight)
       : form("Viewport", 11415, 7935), viewport(form, PictureBox::Kind::Viewport) {
-    Resize(innerWidth, innerHeight);
+    resize(innerWidth, innerHeight);
   }
 
-  void Resize(int innerWidth, int innerHeight) {
+  void resize(int innerWidth, int innerHeight) {
     viewport.setWidth(static_cast<float>((innerWidth + 4) * 15));
     viewport.setHeight(static_cast<float>((innerHeight + 4) * 15));
     PumpMessages();
   }
 
-  void Show() {
+  void show() {
     form.show();
     PumpMessages();
   }
@@ -144,7 +144,7 @@ TEST(PictureBox, ViewportHasATwoPixelSunkenEdge) {
   EXPECT_EQ(viewport.innerWidth(), 0);
   EXPECT_EQ(viewport.innerHeight(), 0);
   const Fixtures fixtures;
-  viewport.paintPicture(fixtures.Load({4, 4, 0}), 0, 0);
+  viewport.paintPicture(fixtures.load({4, 4, 0}), 0, 0);
 }
 
 TEST(PictureBox, HolderTakesNoFocus) {
@@ -181,7 +181,7 @@ struct PointerOnForm : ViewportOnForm {
     viewport.onMouseDown([this](std::int16_t button, std::int16_t shift, float x, float y) {
       seen.push_back({true, button, shift, x, y});
     });
-    Show();
+    show();
   }
 
   std::vector<MouseSeen> seen;
@@ -238,7 +238,7 @@ TEST(PictureBoxAtAnyScale, DrawnPixelIsThePixelThePointerNames) {
   PointerOnForm view;
   const Fixtures fixtures;
   const Pattern pattern{64, 48, 0x305070};
-  const Picture picture = fixtures.Load(pattern);
+  const Picture picture = fixtures.load(pattern);
   HWND box = WindowOf(view.viewport);
   const int width = static_cast<int>(std::ceil(40 * scale));
   const int height = static_cast<int>(std::ceil(30 * scale));
@@ -377,10 +377,10 @@ TEST(PictureBox, ReleasedPictureMemoryServesTheNextPicture) {
   const Fixtures fixtures;
   const void* first = nullptr;
   {
-    const Picture picture = fixtures.Load({64, 48, 0x102030});
+    const Picture picture = fixtures.load({64, 48, 0x102030});
     first = picture.native()->pixels.data();
   }
-  const Picture smaller = fixtures.Load({32, 40, 0x405060});
+  const Picture smaller = fixtures.load({32, 40, 0x405060});
   EXPECT_EQ(smaller.native()->pixels.data(), first);
   // Its pixels are its own, not the released picture's.
   EXPECT_EQ(smaller.native()->row(39)[31] & 0xFFFFFFu, PatternPixel(31, 39, 0x405060));

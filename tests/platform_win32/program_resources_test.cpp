@@ -23,7 +23,7 @@ class ViewerResources : public testing::Test {
     }
   }
 
-  std::string Resource(LPCWSTR type, LPCWSTR name) const {
+  std::string resource(LPCWSTR type, LPCWSTR name) const {
     HRSRC found = FindResourceW(module_, name, type);
     if (found == nullptr) {
       return {};
@@ -36,7 +36,7 @@ class ViewerResources : public testing::Test {
 };
 
 TEST_F(ViewerResources, IconHoldsEverySizeOfTheApplicationIcon) {
-  const std::string group = Resource(RT_GROUP_ICON, MAKEINTRESOURCEW(1));
+  const std::string group = resource(RT_GROUP_ICON, MAKEINTRESOURCEW(1));
   ASSERT_GE(group.size(), 6u);
   const auto count = static_cast<unsigned char>(group[4]);
   ASSERT_EQ(group.size(), 6u + 14u * count);
@@ -55,7 +55,7 @@ TEST_F(ViewerResources, IconHoldsEverySizeOfTheApplicationIcon) {
 }
 
 TEST_F(ViewerResources, ManifestAsksForThemedControlsAndPerMonitorDpiAwareness) {
-  const std::string manifest = Resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
+  const std::string manifest = resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
   ASSERT_FALSE(manifest.empty());
   for (const char* wanted : {"Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"",
                              ">true/pm<", ">PerMonitorV2, PerMonitor<", "level=\"asInvoker\""}) {

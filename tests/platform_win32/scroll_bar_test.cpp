@@ -41,7 +41,7 @@ struct BarOnForm {
   HWND window() const { return WindowOf(bar); }
   bool vertical() const { return (GetWindowLongW(window(), GWL_STYLE) & SBS_VERT) != 0; }
 
-  SCROLLINFO Native() const {
+  SCROLLINFO native() const {
     SCROLLINFO info{};
     info.cbSize = sizeof(info);
     info.fMask = SIF_ALL;
@@ -50,20 +50,20 @@ struct BarOnForm {
   }
 
   // The thumb's first and last pixel along the bar, from the bar's own edge.
-  std::pair<int, int> Thumb() const {
+  std::pair<int, int> thumb() const {
     SCROLLBARINFO info{};
     info.cbSize = sizeof(info);
     GetScrollBarInfo(window(), OBJID_CLIENT, &info);
     return {info.xyThumbTop, info.xyThumbBottom};
   }
-  int Length() const {
+  int length() const {
     RECT client{};
     GetClientRect(window(), &client);
     return vertical() ? client.bottom : client.right;
   }
 
   // A point at `along` pixels from the bar's start, on its middle line.
-  LPARAM At(int along) const {
+  LPARAM at(int along) const {
     RECT client{};
     GetClientRect(window(), &client);
     return vertical() ? MAKELPARAM(client.right / 2, along) : MAKELPARAM(along, client.bottom / 2);
@@ -78,14 +78,14 @@ TEST(ScrollBar, NativeControlIsAVerticalTabStopWithAPageLongThumb) {
   EXPECT_TRUE(bars.vertical());
   EXPECT_NE(GetWindowLongW(bars.window(), GWL_STYLE) & WS_TABSTOP, 0);
   // A page is the bar's length less two arrow steps of overlap; the thumb is a page long.
-  EXPECT_EQ(bars.Length(), 497);
-  EXPECT_EQ(bars.Native().nPage, 497u - 32u);
+  EXPECT_EQ(bars.length(), 497);
+  EXPECT_EQ(bars.native().nPage, 497u - 32u);
 }
 
 // The control holds the range over the span, the reversed one negated.
 void ExpectNativeRange(const BarOnForm& bars) {
   const bool reversed = bars.bar.max() < 0;
-  const SCROLLINFO native = bars.Native();
+  const SCROLLINFO native = bars.native();
   EXPECT_EQ(native.nPos, reversed ? -bars.bar.value() : bars.bar.value());
   EXPECT_EQ(native.nMin, 0);
   EXPECT_EQ(native.nMax - static_cast<int>(native.nPage) + 1,
@@ -117,13 +117,13 @@ TEST(ScrollBar, ControlHoldsTheRangeAfterEveryWrite) {
 TEST(ScrollBar, ThumbDragLeavesTheControlAtTheValue) {
   BarOnForm bars(Orientation::Horizontal);
   bars.bar.setMax(3355);
-  const auto [thumbStart, thumbEnd] = bars.Thumb();
+  const auto [thumbStart, thumbEnd] = bars.thumb();
   const int start = (thumbStart + thumbEnd) / 2;
-  PostMessageW(bars.window(), WM_LBUTTONDOWN, MK_LBUTTON, bars.At(start));
+  PostMessageW(bars.window(), WM_LBUTTONDOWN, MK_LBUTTON, bars.at(start));
   for (int dx = 20; dx <= 200; dx += 20) {
-    PostMessageW(bars.window(), WM_MOUSEMOVE, MK_LBUTTON, bars.At(start + dx));
+    PostMessageW(bars.window(), WM_MOUSEMOVE, MK_LBUTTON, bars.at(start + dx));
   }
-  PostMessageW(bars.window(), WM_LBUTTONUP, 0, bars.At(start + 200));
+  PostMessageW(bars.window(), WM_LBUTTONUP, 0, bars.at(start + 200));
   PumpMessages();
   ASSERT_GT(bars.bar.value(), 0);
   ExpectNativeRange(bars);

@@ -30,7 +30,7 @@ class CanvasModel {
   CanvasModel(int width, int height)
       : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height) {}
 
-  void Draw(const MapPattern& map) {
+  void draw(const MapPattern& map) {
     for (int y = 0; y < std::min(height_, map.height); ++y) {
       for (int x = 0; x < std::min(width_, map.width); ++x) {
         pixels_[static_cast<std::size_t>(y) * width_ + x] = map.pixel(x, y);
@@ -39,7 +39,7 @@ class CanvasModel {
   }
 
   // The first canvas pixel that differs from the model; empty when none does.
-  std::string FirstDifference(const tolvarn::platform::PictureBox& viewport) const {
+  std::string firstDifference(const tolvarn::platform::PictureBox& viewport) const {
     for (int y = 0; y < height_; ++y) {
       for (int x = 0; x < width_; ++x) {
         const std::uint32_t want = pixels_[static_cast<std::size_t>(y) * width_ + x];
@@ -67,15 +67,15 @@ TEST(LevelSwitch, ShowsOnlyTheNewPictureInTheReusedMemory) {
   frmMain form;
   form.Form_Load();
   CanvasModel model(form.Picture1.innerWidth(), form.Picture1.innerHeight());
-  model.Draw(kMaps[0]);
-  EXPECT_EQ(model.FirstDifference(form.Picture1), "");
+  model.draw(kMaps[0]);
+  EXPECT_EQ(model.firstDifference(form.Picture1), "");
   const void* memory = PixelMemoryOf(form.stor.picture());
 
   for (const int level : {1, 0, 2, 3, 0, 5, 4, 1, 1, 0, 3}) {
     SCOPED_TRACE("after level " + std::to_string(level));
     ClickMenuItem(form, form.level, static_cast<std::int16_t>(level));
-    model.Draw(kMaps[static_cast<std::size_t>(level)]);
-    EXPECT_EQ(model.FirstDifference(form.Picture1), "");
+    model.draw(kMaps[static_cast<std::size_t>(level)]);
+    EXPECT_EQ(model.firstDifference(form.Picture1), "");
     // Level 0's picture is the largest, so every later one fits in its memory.
     EXPECT_EQ(PixelMemoryOf(form.stor.picture()), memory) << "the released memory was not reused";
   }

@@ -17,17 +17,17 @@ class PrivateDisplay {
   PrivateDisplay() = default;
   PrivateDisplay(const PrivateDisplay&) = delete;
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;
-  ~PrivateDisplay() { Stop(); }
+  ~PrivateDisplay() { stop(); }
 
   // True where Xvfb and xdotool are installed.
-  static bool Available() {
+  static bool available() {
     return !QStandardPaths::findExecutable("Xvfb").isEmpty() &&
            !QStandardPaths::findExecutable("xdotool").isEmpty();
   }
 
   // Starts Xvfb on a free display, which it picks itself and names on standard output
   // once it is ready. Returns what went wrong, or an empty string.
-  QString Start(int timeoutMs) {
+  QString start(int timeoutMs) {
     server_.start(
         QStandardPaths::findExecutable("Xvfb"),
         {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
@@ -49,7 +49,7 @@ class PrivateDisplay {
     return {};
   }
 
-  void Stop() {
+  void stop() {
     if (server_.state() != QProcess::NotRunning) {
       server_.terminate();
       if (!server_.waitForFinished(5000)) {
@@ -64,7 +64,7 @@ class PrivateDisplay {
 
   // xdotool's output, trimmed: an empty string when it printed nothing, a null one when it
   // failed or did not finish within 5 seconds.
-  QString Xdotool(const QStringList& arguments) const {
+  QString xdotool(const QStringList& arguments) const {
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", name_);

@@ -121,7 +121,7 @@ std::string ViewerProgram::missingTools() {
 
 ViewerProgram::ViewerProgram(const std::filesystem::path& folder)
     : native_(std::make_unique<Native>()) {
-  const QString failed = native_->display.Start(kWaitMs);
+  const QString failed = native_->display.start(kWaitMs);
   if (!failed.isEmpty()) {
     startFailure_ = failed.toStdString();
     return;
@@ -161,8 +161,8 @@ std::optional<ReportSeen> ViewerProgram::waitForReport() {
   if (!native_->waitUntil([this] { return !native_->report.isEmpty(); })) {
     return std::nullopt;
   }
-  native_->display.Xdotool({"windowfocus", "--sync", native_->report});
-  native_->display.Xdotool({"key", "--clearmodifiers", "ctrl+c"});
+  native_->display.xdotool({"windowfocus", "--sync", native_->report});
+  native_->display.xdotool({"key", "--clearmodifiers", "ctrl+c"});
   // The copy: the title, the text and the buttons' captions, each part ended by a rule.
   QString copied;
   if (!native_->waitUntil([this, &copied] {
@@ -190,18 +190,18 @@ bool ViewerProgram::mainWindowWasShown() {
 }
 
 void ViewerProgram::chooseLevel(int index) {
-  native_->display.Xdotool({"windowfocus", "--sync", native_->mainWindow});
+  native_->display.xdotool({"windowfocus", "--sync", native_->mainWindow});
   QStringList keys{"key", "--delay", "100", "alt+l"};
   for (int i = 0; i < index; ++i) {
     keys << "Down";
   }
   keys << "Return";
-  native_->display.Xdotool(keys);
+  native_->display.xdotool(keys);
 }
 
 void ViewerProgram::pressReturnInReport() {
-  native_->display.Xdotool({"windowfocus", "--sync", native_->report});
-  native_->display.Xdotool({"key", "--clearmodifiers", "Return"});
+  native_->display.xdotool({"windowfocus", "--sync", native_->report});
+  native_->display.xdotool({"key", "--clearmodifiers", "Return"});
 }
 
 std::optional<int> ViewerProgram::waitForExit() {

@@ -54,7 +54,7 @@ class WindowLayout : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(folder_.ok()); }
 
   // Shows the form at a client area of the given size.
-  static void ShowAt(frmMain& form, int width, int height) {
+  static void showAt(frmMain& form, int width, int height) {
     ShowAndActivate(form);
     if (ClientWidth(form) != width || ClientHeight(form) != height) {
       ResizeClient(form, width, height);
@@ -78,7 +78,7 @@ TEST_F(WindowLayout, TilesTheClientArea) {
   for (const Client& client : clients) {
     SCOPED_TRACE(client.what);
     frmMain form;
-    ShowAt(form, client.width, client.height);
+    showAt(form, client.width, client.height);
 
     const Rect viewport = Geometry(form.Picture1);
     const Rect vertical = Geometry(form.vs);
@@ -134,7 +134,7 @@ TEST_F(WindowLayout, LengthsAsTheyReadBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     frmMain form;
-    ShowAt(form, c.clientWidth, c.clientHeight);
+    showAt(form, c.clientWidth, c.clientHeight);
     EXPECT_EQ(form.width(), c.outerWidth);
     EXPECT_EQ(form.height(), c.outerHeight);
     EXPECT_EQ(form.Picture1.left(), 0.0f);
@@ -202,7 +202,7 @@ TEST_F(WindowLayout, ResizeWithinRangeKeepsPositionsAndRepaints) {
 TEST_F(WindowLayout, PositionsPulledIntoRange) {
   frmMain form;
   // A viewport of 741 by 493 inner pixels.
-  ShowAt(form, 741 + kBorder + kBar, 493 + kBorder + 2 * kBar);
+  showAt(form, 741 + kBorder + kBar, 493 + kBorder + 2 * kBar);
   EXPECT_EQ(form.Picture1.innerWidth(), 741);
   EXPECT_EQ(form.Picture1.innerHeight(), 493);
   form.level_Click(1);

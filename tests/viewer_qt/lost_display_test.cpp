@@ -41,7 +41,7 @@ class LostDisplayTest : public QObject {
 };
 
 void LostDisplayTest::initTestCase() {
-  if (!PrivateDisplay::Available()) {
+  if (!PrivateDisplay::available()) {
     QSKIP("needs Xvfb and xdotool (scripts/bootstrap installs them)");
   }
 }
@@ -75,7 +75,7 @@ void LostDisplayTest::lostDisplayIsReportedOnce() {
   QVERIFY(WriteBytes(folder.filePath("lev0.bmp"), SmallMap()));
   // A display of the test's own, since it goes away.
   PrivateDisplay display;
-  const QString failed = display.Start(kWaitMs);
+  const QString failed = display.start(kWaitMs);
   QVERIFY2(failed.isEmpty(), qPrintable(failed));
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("DISPLAY", display.name());
@@ -85,13 +85,13 @@ void LostDisplayTest::lostDisplayIsReportedOnce() {
   viewer_.start(TOLVARN_VIEWER_BINARY, QStringList());
   QVERIFY2(viewer_.waitForStarted(kWaitMs), "tolvarn-viewer did not start");
   const QDeadlineTimer deadline(kWaitMs);
-  while (display.Xdotool({"search", "--onlyvisible", "--name", window}).isEmpty() &&
+  while (display.xdotool({"search", "--onlyvisible", "--name", window}).isEmpty() &&
          viewer_.state() == QProcess::Running && !deadline.hasExpired()) {
     QThread::msleep(50);
   }
   QVERIFY2(viewer_.state() == QProcess::Running, viewer_.readAllStandardError().constData());
 
-  display.Stop();
+  display.stop();
   QVERIFY2(viewer_.waitForFinished(kWaitMs), "the viewer outlived its display");
   QCOMPARE(viewer_.exitStatus(), QProcess::NormalExit);
   QCOMPARE(viewer_.exitCode(), 1);
