@@ -11,6 +11,7 @@
 
 #include "tests/platform_any/driver.h"
 #include "tests/viewer/canvas_check.h"
+#include "tests/viewer/checked_levels.h"
 #include "tests/viewer/map_folder.h"
 
 namespace {
@@ -24,16 +25,6 @@ const char kInitialStatus[] = "(Unnamed area) 0, 0, 0 ";
 
 // Level 0 smaller than the 4096 pixels that the view assumes: nothing may depend on it.
 const MapPattern kLevel0{1200, 900, 0x000000};
-
-std::vector<int> Checked(const frmMain& form) {
-  std::vector<int> checked;
-  for (std::int16_t i = 0; i < form.level.count(); ++i) {
-    if (form.level.isChecked(i)) {
-      checked.push_back(i);
-    }
-  }
-  return checked;
-}
 
 class MainWindow : public ::testing::Test {
  protected:
@@ -73,7 +64,7 @@ TEST_F(MainWindow, DesignPlacesTheControlsInTwips) {
 TEST_F(MainWindow, MenusHoldTheLevelItems) {
   frmMain form;
   EXPECT_EQ(form.level.count(), 6);
-  EXPECT_EQ(Checked(form), std::vector<int>{0});
+  EXPECT_EQ(CheckedLevels(form), std::vector<int>{0});
   for (std::int16_t i = 0; i < 6; ++i) {
     EXPECT_EQ(ShowsCheckMark(form.level, i), i == 0) << i;
   }
@@ -83,7 +74,7 @@ TEST_F(MainWindow, LoadPreparesLevelZeroBeforeTheWindowIsShown) {
   frmMain form;
   form.Form_Load();
   EXPECT_FALSE(IsShown(form));
-  EXPECT_EQ(Checked(form), std::vector<int>{0});
+  EXPECT_EQ(CheckedLevels(form), std::vector<int>{0});
   EXPECT_EQ(form.lbl.caption(), kInitialStatus);
   EXPECT_EQ(form.caption(), kCaption);
   EXPECT_EQ(form.mapExtent(), 4096);
@@ -101,7 +92,7 @@ TEST_F(MainWindow, LoadPreparesLevelZeroBeforeTheWindowIsShown) {
 TEST_F(MainWindow, ShowLoadsThenLaysOutAndShowsTheMap) {
   frmMain form;
   ShowAndActivate(form);
-  EXPECT_EQ(Checked(form), std::vector<int>{0});
+  EXPECT_EQ(CheckedLevels(form), std::vector<int>{0});
   EXPECT_EQ(form.lbl.caption(), kInitialStatus);
   EXPECT_EQ(form.stor.picture().width(), kLevel0.width);
   EXPECT_EQ(form.hs.value(), 0);

@@ -10,6 +10,7 @@
 #include "catalogue/fatal_error.h"
 #include "tests/platform_any/driver.h"
 #include "tests/viewer/canvas_check.h"
+#include "tests/viewer/checked_levels.h"
 #include "tests/viewer/map_folder.h"
 #include "viewer/main_window.h"
 
@@ -37,16 +38,6 @@ std::vector<MapPattern> AllLevels() {
 // The twips that give a viewport of the given inner size (2-pixel border each side).
 float ViewportTwips(int innerPixels) { return static_cast<float>((innerPixels + 4) * 15); }
 
-std::vector<int> Checked(const frmMain& form) {
-  std::vector<int> checked;
-  for (std::int16_t i = 0; i < form.level.count(); ++i) {
-    if (form.level.isChecked(i)) {
-      checked.push_back(i);
-    }
-  }
-  return checked;
-}
-
 class MapView : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(folder_.ok()); }
@@ -65,7 +56,7 @@ TEST_F(MapView, LevelChoiceLoadsTheLevelFromItsCorner) {
     form.vs.setValue(30);
 
     ClickMenuItem(form, form.level, static_cast<std::int16_t>(level));
-    EXPECT_EQ(Checked(form), std::vector<int>{level});
+    EXPECT_EQ(CheckedLevels(form), std::vector<int>{level});
     EXPECT_EQ(form.mapExtent(), level == 0 ? 4096 : 1024);
     // The design viewport: 741 by 493 inner pixels.
     EXPECT_EQ(form.hs.max(), level == 0 ? 3355 : 283);
@@ -94,7 +85,7 @@ TEST_F(MapView, ChoosingTheShownLevelReadsItsFileAgain) {
   ASSERT_TRUE(WriteMapFile(folder_.file("lev0.bmp"), replaced));
   ClickMenuItem(form, form.level, 0);
 
-  EXPECT_EQ(Checked(form), std::vector<int>{0});
+  EXPECT_EQ(CheckedLevels(form), std::vector<int>{0});
   EXPECT_EQ(form.hs.value(), 0);
   EXPECT_EQ(form.vs.value(), 0);
   EXPECT_EQ(form.stor.picture().width(), replaced.width);
@@ -115,7 +106,7 @@ TEST_F(MapView, FailedLevelChoiceHasMovedLevelAndCheckMark) {
     EXPECT_EQ(error.kind(), tolvarn::ErrorKind::FileNotFound);
     EXPECT_NE(std::string(error.what()).find("lev3.bmp"), std::string::npos) << error.what();
   }
-  EXPECT_EQ(Checked(form), std::vector<int>{3});
+  EXPECT_EQ(CheckedLevels(form), std::vector<int>{3});
   EXPECT_EQ(form.mapExtent(), 1024);
 }
 
