@@ -20,6 +20,8 @@ bool ReportInProgress();
 inline constexpr const char* kMouseMoveNotification = "mouse move";
 inline constexpr const char* kMousePressNotification = "mouse press";
 inline constexpr const char* kMenuClickNotification = "menu click";
+// The decoding of a picture's rows that its first view did not need, once that view is out.
+inline constexpr const char* kDecodeRestNotification = "decoding the map";
 
 // The one boundary where a notification enters the program's code. A failure is reported
 // and the program ends right here, at whatever depth of nested notifications it arose, so

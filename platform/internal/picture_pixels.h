@@ -2,10 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "bmp/bmp_file.h"
 #include "bmp/pixel_buffer.h"
+#include "bmp/staged_picture.h"
+#include "platform/internal/staged_rows.h"
 #include "platform/picture.h"
 
 namespace tolvarn::platform {
@@ -16,6 +19,12 @@ namespace tolvarn::platform {
 struct Picture::Native {
   explicit Native(bmp::DecodedPicture picture)
       : width(picture.width), height(picture.height), pixels(std::move(picture.pixels)) {}
+  // A picture of which only the rows that can fail are decoded yet; the rest waits.
+  explicit Native(std::unique_ptr<bmp::StagedPicture> staged)
+      : width(staged->width()),
+        height(staged->height()),
+        pixels(staged->takeBuffer()),
+        rest(std::move(staged)) {}
   // The memory goes to the next picture: a level switch then faults in no fresh pages.
   ~Native() { bmp::PixelBuffer::recycle(std::move(pixels)); }
   Native(const Native&) = delete;
@@ -24,6 +33,8 @@ struct Picture::Native {
   int width = 0;
   int height = 0;
   bmp::PixelBuffer pixels;
+  // The rows not decoded yet, written into `pixels`; a drawing asks for the rows it reads.
+  StagedRows rest;
 
   const std::uint32_t* row(int y) const {
     return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);

@@ -7,6 +7,7 @@
 #include "bmp/bmp_file.h"
 #include "bmp/pixel_buffer.h"
 #include "catalogue/fatal_error.h"
+#include "platform/internal/staged_rows.h"
 
 namespace tolvarn::platform::qt {
 namespace {
@@ -49,12 +50,7 @@ QImage ReadImage(const std::string& fileName) {
 
 StagedImage ReadImageInStages(const std::string& fileName) {
   StagedImage staged;
-  try {
-    staged.rest = std::make_unique<bmp::StagedPicture>(fileName);
-  } catch (const std::bad_alloc&) {
-    // The smaller allocations: run-length data, read whole, and the threads' bands.
-    throw FatalError(ErrorKind::OutOfMemory, fileName + ": the memory to decode it cannot be had");
-  }
+  staged.rest = OpenInStages(fileName);
   bmp::StagedPicture& rest = *staged.rest;
   staged.image = ImageHolding(rest.takeBuffer(), rest.width(), rest.height(), fileName);
   if (rest.complete()) {

@@ -20,6 +20,7 @@
 #include "platform/internal/fatal_boundary.h"
 #include "platform/internal/picture_drawing.h"
 #include "platform/internal/picture_reach.h"
+#include "platform/internal/staged_rows.h"
 #include "platform/qt/qt_access.h"
 #include "platform/qt/wheel_scroll.h"
 #include "platform/scroll_bar.h"
@@ -181,11 +182,11 @@ class PictureBoxWidget : public QFrame {
     }
     // Rows of a picture that no view needed yet are decoded once this frame is out, before
     // anything else can show them.
-    if (!restPosted_ && qt::RowsWait()) {
+    if (!restPosted_ && RowsWait()) {
       restPosted_ = true;
       QTimer::singleShot(0, this, [this] {
         restPosted_ = false;
-        Notify("decoding the map", std::function<void()>(&qt::DecodeWaitingRows));
+        Notify(kDecodeRestNotification, std::function<void()>(&DecodeWaitingRows));
       });
     }
   }

@@ -43,9 +43,5 @@ const QImage* ImageOf(const Picture& picture);
 // The picture's pixels with at least the rows [top, bottom) decoded, and maybe no others:
 // those rows alone may be read. Null for a null picture. Throws as ImageOf does.
 const QImage* RowsOf(const Picture& picture, int top, int bottom);
-// Whether the last picture decoded in stages is still held and has rows not decoded yet.
-bool RowsWait();
-// Decodes every row of that picture not decoded yet. Throws as ImageOf does.
-void DecodeWaitingRows();
 
 }  // namespace tolvarn::platform::qt

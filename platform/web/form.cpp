@@ -42,6 +42,7 @@ namespace web {
 int ElementOf(const Form& form) { return form.native().element; }
 int AskedClientWidth(const Form& form) { return form.native().askedWidth; }
 int AskedClientHeight(const Form& form) { return form.native().askedHeight; }
+bool PageShown() { return thePage != nullptr && thePage->notifications.shown(); }
 
 }  // namespace web
 
@@ -82,6 +83,8 @@ void Form::show() {
   tolvarn_page_show_form(native_->firstFocus);
   NoteWindowShown();
   native_->notifications.raiseSizeAtShow(PageExtent());
+  // A picture drawn while the page was hidden shows in the first frame now.
+  web::DecodeRestAfterFrame();
 }
 
 void Form::setTabOrder(std::initializer_list<const Control*> order) {

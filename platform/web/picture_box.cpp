@@ -1,10 +1,13 @@
 #include "platform/picture_box.h"
 
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
+#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <utility>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "platform/internal/fatal_boundary.h"
 #include "platform/internal/picture_pixels.h"
 #include "platform/internal/picture_reach.h"
+#include "platform/internal/staged_rows.h"
 #include "platform/internal/wheel_notches.h"
 #include "platform/scroll_bar.h"
 #include "platform/web/page_calls.h"
@@ -134,6 +138,7 @@ struct Box {
     if (x0 >= x1 || y0 >= y1) {
       return;
     }
+    from.rest.need(static_cast<int>(y0 - top), static_cast<int>(y1 - top));
     const int firstColumn = static_cast<int>(x0 - left);
     for (int row = y0; row < y1; ++row) {
       const std::uint32_t* source = from.row(static_cast<int>(row - top)) + firstColumn;
@@ -143,6 +148,9 @@ struct Box {
       }
     }
     show(x0, y0, x1 - x0, y1 - y0);
+    // Rows that no view needed yet are decoded once this frame is out, before anything
+    // else can show them.
+    DecodeRestAfterFrame();
   }
 
   // Turns of the wheel into arrow steps of one bar, exactly as clicks on its arrows: three
@@ -157,6 +165,26 @@ struct Box {
     }
   }
 };
+
+// A timeout set in the frame's animation callback runs after that frame.
+void DecodeRestAfterFrame() {
+  static bool due = false;
+  if (due || !PageShown() || !RowsWait()) {
+    return;
+  }
+  due = true;
+  emscripten_request_animation_frame(
+      [](double /*time*/, void* /*data*/) -> EM_BOOL {
+        emscripten_set_timeout(
+            [](void* /*data*/) {
+              due = false;
+              Notify(kDecodeRestNotification, std::function<void()>(&DecodeWaitingRows));
+            },
+            0, nullptr);
+        return EM_FALSE;
+      },
+      nullptr);
+}
 
 }  // namespace web
 

@@ -65,4 +65,10 @@ int AskedClientHeight(const Form& form);
 // click on that arrow, change notification included.
 void StepArrow(ScrollBar& bar, bool forward);
 
+// Whether the page's form has been shown.
+bool PageShown();
+// Decodes the rows of a picture that no view needed yet once the next frame is out, if the
+// page is shown and some wait.
+void DecodeRestAfterFrame();
+
 }  // namespace tolvarn::platform::web

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "catalogue/fatal_error.h"
@@ -17,6 +18,7 @@
 #include "platform/internal/picture_drawing.h"
 #include "platform/internal/picture_pixels.h"
 #include "platform/internal/picture_reach.h"
+#include "platform/internal/staged_rows.h"
 #include "platform/internal/wheel_notches.h"
 #include "platform/scroll_bar.h"
 #include "platform/win32/device_scale.h"
@@ -31,6 +33,8 @@ namespace {
 constexpr wchar_t kClassName[] = L"TolvarnPictureBox";
 // The viewport's sunken edge, in logical pixels.
 constexpr int kBorder = 2;
+// The timer that decodes the rows a first view left.
+constexpr UINT_PTR kDecodeRestTimer = 1;
 
 std::int16_t KeyState(WPARAM flags) {
   std::int16_t state = 0;
@@ -191,6 +195,7 @@ class PictureBoxWindow {
     if (!PictureCanShow(innerWidth, innerHeight, x, y)) {
       return;
     }
+    picture.rest.needShown(y, innerHeight / scale_);
     GdiFlush();
     const DeviceAxis axis{scale_, 0, 0};
     DrawPicture({picture.row(0), picture.width, picture.width, picture.height},
@@ -322,6 +327,13 @@ LRESULT PictureBoxWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       onPaint();
       return 0;
+    case WM_TIMER:
+      if (wParam == kDecodeRestTimer) {
+        KillTimer(window_, kDecodeRestTimer);
+        Notify(kDecodeRestNotification, std::function<void()>(&DecodeWaitingRows));
+        return 0;
+      }
+      break;
     case WM_MOUSEMOVE:
       Notify(kMouseMoveNotification, mouseMove, ButtonsHeld(wParam), KeyState(wParam),
              logical(GET_X_LPARAM(lParam)), logical(GET_Y_LPARAM(lParam)));
@@ -410,6 +422,12 @@ void PictureBoxWindow::onPaint() {
     FillRect(dc, &below, background);
   }
   EndPaint(window_, &paint);
+  // Rows of a picture that no view needed yet are decoded once this frame is out, before
+  // anything else can show them. A timer's message comes only when no paint is due, and
+  // waiting for it lets the frame reach the screen first.
+  if (RowsWait()) {
+    SetTimer(window_, kDecodeRestTimer, USER_TIMER_MINIMUM, nullptr);
+  }
 }
 
 void PictureBoxWindow::onPress(std::int16_t button, WPARAM wParam, LPARAM lParam) {

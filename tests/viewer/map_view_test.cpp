@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue/fatal_error.h"
+#include "platform/internal/staged_rows.h"
 #include "tests/platform_any/driver.h"
 #include "tests/viewer/canvas_check.h"
 #include "tests/viewer/checked_levels.h"
@@ -220,6 +223,45 @@ TEST_F(MapView, ViewportLargerThanTheMapGivesNegativeMaxima) {
   EXPECT_EQ(form.hs.value(), -76);
   EXPECT_EQ(FirstMapMismatch(form.Picture1, map, -76, -76, 76, 76, 1100, 1100), "");
   EXPECT_EQ(FirstMapMismatch(form.Picture1, map, 0, -76, 0, 76, 76, 1100), "");
+}
+
+// A level's picture is decoded in stages: rows that no view needed yet show decoded once a
+// view moves to them. Hidden, no frame goes out, so only the rows of the first view are
+// decoded when the view moves; shown, the rest is decoded after the first frame.
+TEST_F(MapView, RowsNoViewNeededYetShowDecoded) {
+  struct Move {
+    const char* name;
+    int x;
+    int y;
+  };
+  for (const bool shown : {false, true}) {
+    for (const Move move : {Move{"to the bottom", 0, 531}, Move{"to the middle, right", 283, 260},
+                            Move{"just past the first view", 0, 3}}) {
+      SCOPED_TRACE(std::string(shown ? "shown, " : "hidden, ") + move.name);
+      frmMain form;
+      if (shown) {
+        ShowAndActivate(form);
+      } else {
+        form.Form_Load();
+      }
+      // Level 2 goes into the memory that level 0 leaves, whose rows still hold level 0's
+      // pixels where level 2's are not decoded.
+      ClickMenuItem(form, form.level, 2);
+      if (shown) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (tolvarn::platform::RowsWait() && std::chrono::steady_clock::now() < end) {
+          Pump();
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_FALSE(tolvarn::platform::RowsWait()) << "the rest was not decoded after the frame";
+      } else {
+        EXPECT_TRUE(tolvarn::platform::RowsWait());
+      }
+      form.hs.setValue(static_cast<std::int16_t>(move.x));
+      form.vs.setValue(static_cast<std::int16_t>(move.y));
+      EXPECT_EQ(FirstMapMismatch(form.Picture1, MapOf(2), move.x, move.y), "");
+    }
+  }
 }
 
 TEST_F(MapView, ScrollMaximumOutsideSixteenBitsIsFatal) {
