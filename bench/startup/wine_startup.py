@@ -3,8 +3,9 @@
 
 From just before exec to the first map pixels on the X screen, as screen_startup.py
 measures it, in shuffled rounds in one private Xvfb, for a 16x16 and a 4096x4096 level 0,
-on all cores and with each program pinned to one core. Wine runs in a prefix of its own in
-a temporary folder. The cases:
+on all cores and on one core alone: the program, the wine server, wine's desktop process
+and the X server all on that core. Wine runs in a prefix of its own in a temporary folder.
+The cases:
 
 - Win32, the anchor (win32_viewer.exe): the viewer's window built the plain way, a window
   with the same menus, a viewport with both scroll bars, a STATIC status line, LoadImage
@@ -54,6 +55,35 @@ def quietly(command, env):
     inherit the program's descriptors and outlive it, so a pipe would never end."""
     subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, check=False)
+
+
+def prefix_processes(prefix):
+    """The processes of this wine prefix: its server, desktop process and services."""
+    wanted = ("WINEPREFIX=" + prefix).encode()
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as environ:
+                if wanted in environ.read().split(b"\0"):
+                    yield int(pid)
+        except OSError:
+            continue
+
+
+def confine_session(prefix, xvfb_pid, cores):
+    """Puts the X server and every process of the prefix, each of their threads, on `cores`.
+    A program pinned alone still talks to a server and a desktop process on other cores, and
+    each of its thousands of requests to them then waits for an idle core to wake up: on one
+    core the whole session runs on that core, as on a machine that has one."""
+    for pid in [xvfb_pid] + list(prefix_processes(prefix)):
+        try:
+            tasks = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            continue
+        for task in tasks:
+            try:
+                os.sched_setaffinity(int(task), cores)
+            except OSError:
+                continue
 
 
 def desktop_running(prefix):
@@ -131,6 +161,7 @@ def main():
     anchors = os.path.join(windows, "bench", "startup", "windows")
     colour = "%02X%02X%02X" % MARKER
 
+    all_cores = os.sched_getaffinity(0)
     xvfb, bus_pid, env = start_desktop()
     prefix = tempfile.mkdtemp(prefix="tolvarn-wine-bench.")
     env = dict(env, WINEPREFIX=prefix, WINEDEBUG="-all")
@@ -152,7 +183,10 @@ def main():
         for side in (int(s) for s in args.sizes.split(",")):
             with tempfile.TemporaryDirectory() as folder:
                 make_maps(folder, side)
-                for cpu, cores in ((None, "all cores"), (args.core, f"pinned to core {args.core}")):
+                for cpu, cores in ((None, "all cores"), (args.core, f"on core {args.core} alone")):
+                    session_cores = all_cores if cpu is None else {cpu}
+                    confine_session(prefix, xvfb.pid, session_cores)
+
                     def measure(name):
                         if name != "viewer.exe cold":
                             return probe(probe_path, colour, cases[name], folder, env, cpu)
@@ -163,6 +197,7 @@ def main():
                         quietly([wineserver, "-k"], env)
                         quietly([wineserver, "--wait"], env)
                         keeper.start()
+                        confine_session(prefix, xvfb.pid, session_cores)
                         return figures
 
                     started = load_average()
