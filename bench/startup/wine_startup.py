@@ -10,6 +10,9 @@ The cases:
 - Win32, the anchor (win32_viewer.exe): the viewer's window built the plain way, a window
   with the same menus, a viewport with both scroll bars, a STATIC status line, LoadImage
   and BitBlt;
+- Win32 themed (win32_viewer_themed.exe): the same with the viewer's manifest and its set-up
+  of the common controls, so with the look the viewer asks for (version 6 of the common
+  controls) and its cost;
 - viewer.exe: `wine64 tolvarn-viewer.exe`;
 - viewer.exe cold: the same after the wine server was ended, so that the start also
   starts the wine server and wine's desktop process;
@@ -169,6 +172,7 @@ def main():
     keeper = DesktopKeeper(wine, os.path.join(anchors, "desktop_keeper.exe"), env, prefix)
     cases = {
         "Win32": [wine, os.path.join(anchors, "win32_viewer.exe")],
+        "Win32 themed": [wine, os.path.join(anchors, "win32_viewer_themed.exe")],
         "viewer.exe": [wine, os.path.join(windows, "app", "tolvarn-viewer.exe")],
         "viewer.exe cold": [wine, os.path.join(windows, "app", "tolvarn-viewer.exe")],
         "Linux": [os.path.join(linux, "app", "tolvarn-viewer")],
@@ -203,7 +207,7 @@ def main():
                     started = load_average()
                     results = run_rounds(cases, args.runs, measure)
                     print_table(f"level 0 {side}x{side}, {cores}", results, "Win32", "peak MiB",
-                                started, also=("before.exe",))
+                                started, also=("Win32 themed", "before.exe"))
     finally:
         keeper.stop()
         quietly([wineserver, "-k"], env)

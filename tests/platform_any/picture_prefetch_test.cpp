@@ -126,7 +126,12 @@ class PicturePrefetchTest : public ::testing::Test {
     decoding.failure.reset();
     decoding.runs = 0;
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  // The picture goes first: while rows of it wait to be decoded it holds its file open, and
+  // Windows removes no folder that holds an open file.
+  void TearDown() override {
+    decoding.picture = Picture();
+    fs::remove_all(folder_);
+  }
 
   fs::path file(const char* name) const { return folder_ / name; }
 

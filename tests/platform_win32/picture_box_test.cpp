@@ -382,7 +382,9 @@ TEST(PictureBox, ReleasedPictureMemoryServesTheNextPicture) {
   }
   const Picture smaller = fixtures.load({32, 40, 0x405060});
   EXPECT_EQ(smaller.native()->pixels.data(), first);
-  // Its pixels are its own, not the released picture's.
+  // Its pixels are its own, not the released picture's, once its rows are decoded as a
+  // drawing of them decodes them.
+  smaller.native()->rest.need(0, smaller.height());
   EXPECT_EQ(smaller.native()->row(39)[31] & 0xFFFFFFu, PatternPixel(31, 39, 0x405060));
 }
 

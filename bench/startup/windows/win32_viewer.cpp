@@ -3,8 +3,16 @@
 // radio items), a viewport with both scroll bars that shows the level 1:1 by BitBlt, and a
 // STATIC status line under it; LoadImage reads lev0.bmp from the working folder before the
 // window shows, and choosing a level loads that level's file. Runs until closed.
+//
+// Built twice: win32_viewer.exe as it stands, and win32_viewer_themed.exe with the viewer's
+// manifest and its set-up of the common controls (TOLVARN_THEMED), so that the look the
+// viewer asks for, version 6 of the common controls, costs the same in both.
 
 #include <windows.h>
+#ifdef TOLVARN_THEMED
+// After windows.h, which it needs.
+#include <commctrl.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -155,6 +163,12 @@ HMENU Menus() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+#ifdef TOLVARN_THEMED
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof(controls);
+  controls.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES;
+  InitCommonControlsEx(&controls);
+#endif
   if (!LoadLevel(0)) {
     MessageBoxW(nullptr, L"lev0.bmp did not load", L"win32_viewer", MB_OK | MB_ICONERROR);
     return 1;
