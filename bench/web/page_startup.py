@@ -6,7 +6,7 @@ canvas (fetch, createImageBitmap, drawImage). All in the same run, in shuffled r
 the browser's cache off; then the peak memory of each page's renderer process with the
 4096x4096 picture shown, one fresh browser per page.
 
-    page_startup.py --page BUILD/web/page [--rounds 15] [--work DIR]
+    page_startup.py --page BUILD/web/page [--rounds 15] [--work DIR] [--before OTHER/web/page]
 
 The first map pixels are the first animation frame at whose start the picture is on the
 page: the viewer's canvas drawn and its window shown, the <img> loaded and decoded, the
@@ -82,8 +82,8 @@ PROBE = """
 PAGES = {"viewer": "index.html", "img": "img.html", "canvas": "canvas.html"}
 
 
-def make_folder(work, page, side):
-    folder = os.path.join(work, f"maps-{side}")
+def make_folder(work, page, side, name="maps"):
+    folder = os.path.join(work, f"{name}-{side}")
     fixtures.write_maps(folder, level0=side, others=16)
     for name in PAGE_FILES:
         shutil.copy(os.path.join(page, name), folder)
@@ -139,6 +139,7 @@ def main():
     parser.add_argument("--page", required=True, help="the built page's folder")
     parser.add_argument("--rounds", type=int, default=15)
     parser.add_argument("--work", help="a folder for the maps (default: a temporary one)")
+    parser.add_argument("--before", help="another build's page folder, run in the same rounds")
     args = parser.parse_args()
     missing = missing_tools()
     if missing:
@@ -148,6 +149,18 @@ def main():
     servers = {side: PageServer(make_folder(work, os.path.abspath(args.page), side))
                for side in (16, 4096)}
     times = {(page, side): [] for page in PAGES for side in servers}
+    # The other build's page, from folders of its own beside the same maps.
+    before = {}
+    if args.before:
+        before = {side: PageServer(make_folder(work, os.path.abspath(args.before), side, "before"))
+                  for side in servers}
+        times.update({("before", side): [] for side in servers})
+
+    def url(page, side):
+        if page == "before":
+            return before[side].url + PAGES["viewer"]
+        return servers[side].url + PAGES[page]
+
     browser = Browser()
     try:
         browser.call("Network.enable")
@@ -155,13 +168,13 @@ def main():
         browser.call("Page.addScriptToEvaluateOnNewDocument", source=PROBE)
         browser.set_viewport(800, 600)
         for key in times:  # once each, unmeasured: the browser's own start-up
-            first_pixels(browser, servers[key[1]].url + PAGES[key[0]])
+            first_pixels(browser, url(*key))
         rng = random.Random(2026)
         for _ in range(args.rounds):
             order = list(times)
             rng.shuffle(order)
             for page, side in order:
-                times[(page, side)].append(first_pixels(browser, servers[side].url + PAGES[page]))
+                times[(page, side)].append(first_pixels(browser, url(page, side)))
     finally:
         browser.close()
     medians = {key: statistics.median(values) for key, values in times.items()}
@@ -172,6 +185,10 @@ def main():
               f"canvas {medians[('canvas', side)]:.1f} ms; viewer / <img> "
               f"{viewer / medians[('img', side)]:.2f}, viewer / canvas "
               f"{viewer / medians[('canvas', side)]:.2f}")
+        if before:
+            earlier = medians[("before", side)]
+            print(f"    before {earlier:.1f} ms; before / <img> {earlier / medians[('img', side)]:.2f}, "
+                  f"viewer / before {viewer / earlier:.2f}")
     peaks = {}
     for page in PAGES:
         browser = Browser()
@@ -187,7 +204,7 @@ def main():
     for page in PAGES:
         print(f"  {page}: {peaks[page] / 2**20:.1f} MiB, {peaks[page] / peaks['img']:.2f} x the "
               f"<img> page's")
-    for server in servers.values():
+    for server in list(servers.values()) + list(before.values()):
         server.close()
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
