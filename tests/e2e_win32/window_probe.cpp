@@ -9,20 +9,11 @@
 #include <vector>
 
 #include "tests/win32_main/end_process.h"
+#include "tests/win32_main/utf8_text.h"
 
 namespace {
 
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
-}
+using tolvarn::tests::Utf8;
 
 std::string Json(const std::string& text) {
   std::string out = "\"";

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace tolvarn::testing {
 
@@ -62,23 +63,33 @@ class PrivateDisplay {
   // The display's name, such as ":7".
   const QString& name() const { return name_; }
 
-  // xdotool's output, trimmed: an empty string when it printed nothing, a null one when it
-  // failed or did not finish within 5 seconds.
-  QString xdotool(const QStringList& arguments) const {
+  // The output of an X tool run on this display, or nothing when it failed or did not finish
+  // within 5 seconds.
+  std::optional<QByteArray> toolOutput(const QString& program, const QStringList& arguments) const {
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", name_);
     tool.setProcessEnvironment(env);
-    tool.start("xdotool", arguments);
+    tool.start(program, arguments);
     if (!tool.waitForFinished(5000)) {
       tool.kill();
       tool.waitForFinished(1000);
-      return {};
+      return std::nullopt;
     }
     if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+      return std::nullopt;
+    }
+    return tool.readAllStandardOutput();
+  }
+
+  // xdotool's output, trimmed: an empty string when it printed nothing, a null one when it
+  // failed or did not finish within 5 seconds.
+  QString xdotool(const QStringList& arguments) const {
+    const std::optional<QByteArray> output = toolOutput("xdotool", arguments);
+    if (!output) {
       return {};
     }
-    const QString out = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+    const QString out = QString::fromLocal8Bit(*output).trimmed();
     return out.isEmpty() ? QStringLiteral("") : out;
   }
 

@@ -3,12 +3,14 @@
 // shown for a moment is seen too; keys come through xdotool, and the report box is read as
 // a user copies it, with Ctrl+C, from the clipboard.
 
+#include <QByteArray>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "tests/viewer/private_display.h"
 #include "tests/viewer/viewer_program.h"
@@ -89,20 +91,9 @@ struct ViewerProgram::Native {
 
   // The clipboard's text, or a null string when nothing holds it.
   QString clipboard() const {
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", display.name());
-    tool.setProcessEnvironment(environment);
-    tool.start("xclip", {"-o", "-selection", "clipboard"});
-    if (!tool.waitForFinished(5000)) {
-      tool.kill();
-      tool.waitForFinished(1000);
-      return {};
-    }
-    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
-      return {};
-    }
-    return QString::fromUtf8(tool.readAllStandardOutput()).remove('\r');
+    const std::optional<QByteArray> text =
+        display.toolOutput("xclip", {"-o", "-selection", "clipboard"});
+    return text ? QString::fromUtf8(*text).remove('\r') : QString();
   }
 };
 

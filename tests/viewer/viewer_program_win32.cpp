@@ -12,27 +12,18 @@
 #include <thread>
 
 #include "tests/viewer/viewer_program.h"
+#include "tests/win32_main/utf8_text.h"
 
 namespace tolvarn::testing {
 
 namespace {
 
+using tolvarn::tests::Utf8;
+
 constexpr int kWaitMs = 60000;  // wine starts slowly on a busy machine
 constexpr auto kWait = std::chrono::milliseconds(kWaitMs);
 constexpr wchar_t kMainWindowClass[] = L"TolvarnForm";
 constexpr wchar_t kBoxClass[] = L"#32770";
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
-}
 
 std::wstring ClassOf(HWND window) {
   wchar_t name[64] = {};
