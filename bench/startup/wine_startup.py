@@ -7,12 +7,14 @@ on all cores and on one core alone: the program, the wine server, wine's desktop
 and the X server all on that core. Wine runs in a prefix of its own in a temporary folder.
 The cases:
 
-- Win32, the anchor (win32_viewer.exe): the viewer's window built the plain way, a window
-  with the same menus, a viewport with both scroll bars, a STATIC status line, LoadImage
-  and BitBlt;
-- Win32 themed (win32_viewer_themed.exe): the same with the viewer's manifest and its set-up
-  of the common controls, so with the look the viewer asks for (version 6 of the common
-  controls) and its cost;
+- Win32, the anchor (win32_viewer.exe): the viewer's window built the plain way with the
+  viewer's widgets and look: a window with the same menus, a viewport with a scroll bar
+  control below it and one at its right, a STATIC status line, LoadImage and BitBlt, and the
+  viewer's manifest and set-up of the common controls (version 6, whose scroll bar controls
+  wine draws themed);
+- Win32 plain (win32_plain_viewer.exe): the floor of such a program, with neither the
+  manifest nor the common controls and the viewport's own window scroll bars, which wine
+  draws plain;
 - viewer.exe: `wine64 tolvarn-viewer.exe`;
 - viewer.exe cold: the same after the wine server was ended, so that the start also
   starts the wine server and wine's desktop process;
@@ -172,7 +174,7 @@ def main():
     keeper = DesktopKeeper(wine, os.path.join(anchors, "desktop_keeper.exe"), env, prefix)
     cases = {
         "Win32": [wine, os.path.join(anchors, "win32_viewer.exe")],
-        "Win32 themed": [wine, os.path.join(anchors, "win32_viewer_themed.exe")],
+        "Win32 plain": [wine, os.path.join(anchors, "win32_plain_viewer.exe")],
         "viewer.exe": [wine, os.path.join(windows, "app", "tolvarn-viewer.exe")],
         "viewer.exe cold": [wine, os.path.join(windows, "app", "tolvarn-viewer.exe")],
         "Linux": [os.path.join(linux, "app", "tolvarn-viewer")],
@@ -207,7 +209,7 @@ def main():
                     started = load_average()
                     results = run_rounds(cases, args.runs, measure)
                     print_table(f"level 0 {side}x{side}, {cores}", results, "Win32", "peak MiB",
-                                started, also=("Win32 themed", "before.exe"))
+                                started, also=("Win32 plain", "before.exe"))
     finally:
         keeper.stop()
         quietly([wineserver, "-k"], env)

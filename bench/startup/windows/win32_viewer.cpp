@@ -1,15 +1,18 @@
 // The like-for-like Win32 anchor: the viewer's window built the plain way. A top-level
 // window with the viewer's caption and its two menus (an empty File menu, a Level menu of six
-// radio items), a viewport with both scroll bars that shows the level 1:1 by BitBlt, and a
-// STATIC status line under it; LoadImage reads lev0.bmp from the working folder before the
-// window shows, and choosing a level loads that level's file. Runs until closed.
+// radio items), a viewport that shows the level 1:1 by BitBlt with a scroll bar control below
+// it and one at its right, and a STATIC status line under them; LoadImage reads lev0.bmp from
+// the working folder before the window shows, and choosing a level loads that level's file.
+// It has the viewer's manifest and set-up of the common controls, so the look the viewer asks
+// for (version 6 of the common controls, whose scroll bar controls wine draws themed) costs
+// the same in both. Runs until closed.
 //
-// Built twice: win32_viewer.exe as it stands, and win32_viewer_themed.exe with the viewer's
-// manifest and its set-up of the common controls (TOLVARN_THEMED), so that the look the
-// viewer asks for, version 6 of the common controls, costs the same in both.
+// Built twice: win32_viewer.exe as it stands, and win32_plain_viewer.exe (TOLVARN_PLAIN), the
+// floor of such a program: no manifest, no common controls, and the viewport's own window
+// scroll bars in place of the two controls.
 
 #include <windows.h>
-#ifdef TOLVARN_THEMED
+#ifndef TOLVARN_PLAIN
 // After windows.h, which it needs.
 #include <commctrl.h>
 #endif
@@ -24,11 +27,21 @@ constexpr int kFirstLevelCommand = 100;
 constexpr int kClientWidth = 761;
 constexpr int kClientHeight = 529;
 constexpr int kStatusHeight = 17;
+// The viewer's bars, 17 pixels thick.
+constexpr int kBarThickness = 17;
 
 HBITMAP picture = nullptr;
 SIZE pictureSize{};
 HWND viewport = nullptr;
 HWND status = nullptr;
+
+// A scroll bar: a control of its own (SB_CTL), or one of the viewport's window bars.
+struct Bar {
+  HWND window = nullptr;
+  int which = SB_CTL;
+};
+Bar horizontal;
+Bar vertical;
 
 bool LoadLevel(int level) {
   const std::wstring file = L"lev" + std::to_wstring(level) + L".bmp";
@@ -53,15 +66,15 @@ void SetBars() {
   SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
   bar.nMax = pictureSize.cx - 1;
   bar.nPage = static_cast<UINT>(client.right);
-  SetScrollInfo(viewport, SB_HORZ, &bar, TRUE);
+  SetScrollInfo(horizontal.window, horizontal.which, &bar, TRUE);
   bar.nMax = pictureSize.cy - 1;
   bar.nPage = static_cast<UINT>(client.bottom);
-  SetScrollInfo(viewport, SB_VERT, &bar, TRUE);
+  SetScrollInfo(vertical.window, vertical.which, &bar, TRUE);
 }
 
-void Scroll(int bar, WPARAM request) {
+void Scroll(const Bar& bar, WPARAM request) {
   SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
-  GetScrollInfo(viewport, bar, &info);
+  GetScrollInfo(bar.window, bar.which, &info);
   const int last = info.nMax - static_cast<int>(info.nPage) + 1;
   int position = info.nPos;
   switch (LOWORD(request)) {
@@ -85,8 +98,17 @@ void Scroll(int bar, WPARAM request) {
   }
   info.fMask = SIF_POS;
   info.nPos = std::clamp(position, 0, std::max(last, 0));
-  SetScrollInfo(viewport, bar, &info, TRUE);
+  SetScrollInfo(bar.window, bar.which, &info, TRUE);
   InvalidateRect(viewport, nullptr, FALSE);
+}
+
+// A bar's steps come to the window of a window bar, and to the parent of a bar control.
+bool Scrolled(UINT message, WPARAM wParam) {
+  if (message != WM_HSCROLL && message != WM_VSCROLL) {
+    return false;
+  }
+  Scroll(message == WM_HSCROLL ? horizontal : vertical, wParam);
+  return true;
 }
 
 LRESULT CALLBACK ViewportProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -96,8 +118,8 @@ LRESULT CALLBACK ViewportProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       HDC target = BeginPaint(window, &paint);
       HDC source = CreateCompatibleDC(target);
       HGDIOBJ old = SelectObject(source, picture);
-      const int left = GetScrollPos(window, SB_HORZ);
-      const int top = GetScrollPos(window, SB_VERT);
+      const int left = GetScrollPos(horizontal.window, horizontal.which);
+      const int top = GetScrollPos(vertical.window, vertical.which);
       const RECT& area = paint.rcPaint;
       BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, source,
              area.left + left, area.top + top, SRCCOPY);
@@ -106,14 +128,8 @@ LRESULT CALLBACK ViewportProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       EndPaint(window, &paint);
       return 0;
     }
-    case WM_HSCROLL:
-      Scroll(SB_HORZ, wParam);
-      return 0;
-    case WM_VSCROLL:
-      Scroll(SB_VERT, wParam);
-      return 0;
     default:
-      return DefWindowProcW(window, message, wParam, lParam);
+      return Scrolled(message, wParam) ? 0 : DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
@@ -122,7 +138,16 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_SIZE: {
       const int width = LOWORD(lParam);
       const int height = HIWORD(lParam);
-      MoveWindow(viewport, 0, 0, width, std::max(height - kStatusHeight, 0), TRUE);
+      const int above = std::max(height - kStatusHeight, 0);
+#ifdef TOLVARN_PLAIN
+      MoveWindow(viewport, 0, 0, width, above, TRUE);
+#else
+      const int viewportWidth = std::max(width - kBarThickness, 0);
+      const int viewportHeight = std::max(above - kBarThickness, 0);
+      MoveWindow(viewport, 0, 0, viewportWidth, viewportHeight, TRUE);
+      MoveWindow(horizontal.window, 0, viewportHeight, viewportWidth, kBarThickness, TRUE);
+      MoveWindow(vertical.window, viewportWidth, 0, kBarThickness, viewportHeight, TRUE);
+#endif
       MoveWindow(status, 0, height - kStatusHeight, width, kStatusHeight, TRUE);
       SetBars();
       return 0;
@@ -141,7 +166,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       PostQuitMessage(0);
       return 0;
     default:
-      return DefWindowProcW(window, message, wParam, lParam);
+      return Scrolled(message, wParam) ? 0 : DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
@@ -163,7 +188,7 @@ HMENU Menus() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
-#ifdef TOLVARN_THEMED
+#ifndef TOLVARN_PLAIN
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(controls);
   controls.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES;
@@ -193,9 +218,22 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
       L"Tolvarn teleport location tool (2008, Tolvarn map tools, example.org/tolvarn)", style,
       CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
       Menus(), instance, nullptr);
+#ifdef TOLVARN_PLAIN
   viewport = CreateWindowExW(0, L"Win32AnchorViewport", nullptr,
                              WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0, 0, 0, 0, window,
                              nullptr, instance, nullptr);
+  horizontal = {viewport, SB_HORZ};
+  vertical = {viewport, SB_VERT};
+#else
+  viewport = CreateWindowExW(0, L"Win32AnchorViewport", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                             window, nullptr, instance, nullptr);
+  for (Bar* bar : {&horizontal, &vertical}) {
+    bar->window = CreateWindowExW(
+        0, L"SCROLLBAR", L"",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | (bar == &horizontal ? SBS_HORZ : SBS_VERT), 0, 0, 0, 0,
+        window, nullptr, instance, nullptr);
+  }
+#endif
   status = CreateWindowExW(0, L"STATIC", L"(Unnamed area) 0, 0, 0 ", WS_CHILD | WS_VISIBLE, 0, 0, 0,
                            0, window, nullptr, instance, nullptr);
   SendMessageW(status, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
