@@ -63,7 +63,13 @@ class Bar {
     info.nMax = range.nativeHigh() + page - 1;
     info.nPage = static_cast<UINT>(page);
     info.nPos = range.toNative(range.current);
-    SetScrollInfo(window_, SB_CTL, &info, TRUE);
+    // A bar that waits for a paint is drawn whole in its new state then; drawn now as well,
+    // it would be drawn twice.
+    const bool paintDue = GetUpdateRect(window_, nullptr, FALSE) != FALSE;
+    SetScrollInfo(window_, SB_CTL, &info, !paintDue);
+    if (paintDue) {
+      InvalidateRect(window_, nullptr, TRUE);
+    }
   }
 
   void resized(int deviceLength) {

@@ -1,6 +1,6 @@
 // Scroll bars on the native control, beyond what every backend promises (tests/platform_any):
 // its style, its page, and the 16-bit range held over the control's span, reversed ones
-// negated, after program writes and a thumb drag.
+// negated, after program writes and a thumb drag, and its pixels after a write.
 
 #include "platform/scroll_bar.h"
 
@@ -127,6 +127,42 @@ TEST(ScrollBar, ThumbDragLeavesTheControlAtTheValue) {
   PumpMessages();
   ASSERT_GT(bars.bar.value(), 0);
   ExpectNativeRange(bars);
+}
+
+// The bar's pixels as they stand in its window.
+std::vector<COLORREF> Pixels(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  HDC dc = GetDC(window);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < client.bottom; ++y) {
+    for (int x = 0; x < client.right; ++x) {
+      pixels.push_back(GetPixel(dc, x, y));
+    }
+  }
+  ReleaseDC(window, dc);
+  return pixels;
+}
+
+// A write to a bar that waits for a paint of a part of it, as when a window moved off that
+// part, shows the new thumb on the whole bar, as a bar drawn afresh does.
+TEST(ScrollBar, WriteWhileAPaintIsDueShowsTheWholeBarAnew) {
+  BarOnForm bars(Orientation::Horizontal);
+  bars.bar.setMax(3355);
+  PumpMessages();
+  const RECT firstArrow{0, 0, 8, 8};
+  InvalidateRect(bars.window(), &firstArrow, TRUE);
+  bars.bar.setValue(2000);
+  PumpMessages();
+  const std::vector<COLORREF> shown = Pixels(bars.window());
+  RedrawWindow(bars.window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  const std::vector<COLORREF> anew = Pixels(bars.window());
+  ASSERT_EQ(shown.size(), anew.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    differing += shown[i] != anew[i] ? 1 : 0;
+  }
+  EXPECT_EQ(differing, 0u) << "of " << shown.size() << " pixels";
 }
 
 }  // namespace
