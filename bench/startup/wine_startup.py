@@ -10,11 +10,9 @@ The cases:
 - Win32, the anchor (win32_viewer.exe): the viewer's window built the plain way with the
   viewer's widgets and look: a window with the same menus, a viewport with a scroll bar
   control below it and one at its right, a STATIC status line, LoadImage and BitBlt, and the
-  viewer's manifest and set-up of the common controls (version 6, whose scroll bar controls
-  wine draws themed);
+  viewer's manifest and set-up of the common controls (version 6);
 - Win32 plain (win32_plain_viewer.exe): the floor of such a program, with neither the
-  manifest nor the common controls and the viewport's own window scroll bars, which wine
-  draws plain;
+  manifest nor the common controls and the viewport's own window scroll bars;
 - viewer.exe: `wine64 tolvarn-viewer.exe`;
 - viewer.exe cold: the same after the wine server was ended, so that the start also
   starts the wine server and wine's desktop process;

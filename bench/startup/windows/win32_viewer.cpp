@@ -4,8 +4,7 @@
 // it and one at its right, and a STATIC status line under them; LoadImage reads lev0.bmp from
 // the working folder before the window shows, and choosing a level loads that level's file.
 // It has the viewer's manifest and set-up of the common controls, so the look the viewer asks
-// for (version 6 of the common controls, whose scroll bar controls wine draws themed) costs
-// the same in both. Runs until closed.
+// for (version 6 of the common controls) costs the same in both. Runs until closed.
 //
 // Built twice: win32_viewer.exe as it stands, and win32_plain_viewer.exe (TOLVARN_PLAIN), the
 // floor of such a program: no manifest, no common controls, and the viewport's own window
