@@ -281,16 +281,14 @@ void Form::show() {
   FitClientArea(form.window, SIZE{win32::ToDevice(form.initialClient.cx),
                                   win32::ToDevice(form.initialClient.cy)});
   ShowWindow(form.window, SW_SHOWNORMAL);
+  UpdateWindow(form.window);
   SetForegroundWindow(form.window);
   if (!form.tabOrder.empty()) {
     form.lastFocus = form.tabOrder.front();
     SetFocus(form.lastFocus);
   }
   NoteWindowShown();
-  // Before the first paint, as the window system would on its own: the size handler lays
-  // the controls out, and the first frame draws them once, in their places.
   form.notifications.raiseSizeAtShow(ExtentOf(form.window));
-  UpdateWindow(form.window);
 }
 
 void Form::setTabOrder(std::initializer_list<const Control*> order) {
